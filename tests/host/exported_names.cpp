@@ -1,0 +1,71 @@
+#include "exported_names.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+template <typename T>
+T ReadAt(const unsigned char* base, size_t offset) {
+    T value;
+    std::memcpy(&value, base + offset, sizeof value);
+    return value;
+}
+
+}  // namespace
+
+#if defined(_WIN32)
+
+// Walks the export directory of the mapped PE image, where every RVA is an
+// offset from the module's base address.
+std::map<std::string, unsigned> ExportedNames(void* library, const char*) {
+    std::map<std::string, unsigned> names;
+    const unsigned char* image = static_cast<const unsigned char*>(library);
+    const uint32_t nt = ReadAt<uint32_t>(image, 0x3C);
+    const size_t optional_header = nt + 4 + 20;
+    const uint32_t export_rva = ReadAt<uint32_t>(image, optional_header + 96);
+    if (export_rva == 0) return names;
+    const uint32_t ordinal_base = ReadAt<uint32_t>(image, export_rva + 16);
+    const uint32_t name_count = ReadAt<uint32_t>(image, export_rva + 24);
+    const uint32_t name_table = ReadAt<uint32_t>(image, export_rva + 32);
+    const uint32_t ordinal_table = ReadAt<uint32_t>(image, export_rva + 36);
+    for (uint32_t i = 0; i < name_count; ++i) {
+        const uint32_t name_rva = ReadAt<uint32_t>(image, name_table + 4 * i);
+        const uint16_t index = ReadAt<uint16_t>(image, ordinal_table + 2 * i);
+        names[reinterpret_cast<const char*>(image + name_rva)] = ordinal_base + index;
+    }
+    return names;
+}
+
+#else
+#include <elf.h>
+
+// Reads the defined global symbols of the dynamic symbol table from the
+// file's section headers.
+std::map<std::string, unsigned> ExportedNames(void*, const char* path) {
+    std::map<std::string, unsigned> names;
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+    const unsigned char* data = file.data();
+    const auto header = ReadAt<Elf64_Ehdr>(data, 0);
+    for (unsigned i = 0; i < header.e_shnum; ++i) {
+        const auto section = ReadAt<Elf64_Shdr>(data, header.e_shoff + i * header.e_shentsize);
+        if (section.sh_type != SHT_DYNSYM) continue;
+        const auto strings = ReadAt<Elf64_Shdr>(
+            data, header.e_shoff + section.sh_link * header.e_shentsize);
+        for (size_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
+            const auto symbol = ReadAt<Elf64_Sym>(data, section.sh_offset + at);
+            const unsigned binding = ELF64_ST_BIND(symbol.st_info);
+            if (symbol.st_shndx == SHN_UNDEF || symbol.st_name == 0) continue;
+            if (binding != STB_GLOBAL && binding != STB_WEAK) continue;
+            names[reinterpret_cast<const char*>(data + strings.sh_offset + symbol.st_name)] = 0;
+        }
+    }
+    return names;
+}
+
+#endif

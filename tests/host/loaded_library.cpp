@@ -1,0 +1,3 @@
+#include "loaded_library.h"
+
+void* LoadedLibrary::handle_ = nullptr;
