@@ -66,6 +66,13 @@ uint32_t VORNCRYPT_CALL CalcUserCRC(const char *text);
 void VORNCRYPT_CALL VornCrypt_CookText(char *destination, const char *source, int32_t size);
 uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char *text);
 
+/* Library lifetime. VornCrypt_Init builds the field tables that the
+ * public-key functions need: 0 on success (also when they exist already),
+ * 1 when memory ran out. VornCrypt_Quit frees them; unloading the library
+ * frees them too. Neither may overlap any other call. */
+int32_t VORNCRYPT_CALL VornCrypt_Init(void);
+void VORNCRYPT_CALL VornCrypt_Quit(void);
+
 /* Pair bracket: PairBegin leaves the pair as it is. */
 void VORNCRYPT_CALL VornCrypt_PairBegin(NumberPair *pair);
 

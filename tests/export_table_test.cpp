@@ -25,7 +25,9 @@ const std::map<std::string, unsigned> kExports = {
     {"VornCrypt_DoCRC8", 17},
     {"VornCrypt_DoCRCData", 18},
     {"VornCrypt_DoCRCString", 19},
+    {"VornCrypt_Init", 22},
     {"VornCrypt_PairBegin", 24},
+    {"VornCrypt_Quit", 26},
 };
 
 using ExportTable = LoadedLibrary;

@@ -1,5 +1,10 @@
-// The Windows entry callback. Nothing is built at load time; the library
-// holds nothing yet that would need releasing on detach.
+// The Windows entry callback. Nothing is built at load time; at process
+// detach the field tables are freed, as VornCrypt_Quit would.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "field/tables.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_DETACH) vorncrypt::FreeFieldTables();
+    return TRUE;
+}

@@ -5,6 +5,7 @@
 
 #include "crc/cook.h"
 #include "crc/crc.h"
+#include "field/tables.h"
 
 extern "C" {
 
@@ -40,6 +41,9 @@ void VORNCRYPT_CALL VornCrypt_CookText(char* destination, const char* source, in
     CookText(destination, source, size);
 }
 uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char* text) { return CalcUserCRC(text); }
+
+int32_t VORNCRYPT_CALL VornCrypt_Init(void) { return vorncrypt::BuildFieldTables(); }
+void VORNCRYPT_CALL VornCrypt_Quit(void) { vorncrypt::FreeFieldTables(); }
 
 // A bracket for hosts that pair it with VornCrypt_PairEnd; it has nothing
 // to set up.

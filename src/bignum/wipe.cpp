@@ -1,0 +1,14 @@
+#include "bignum/wipe.h"
+
+#include <cstring>
+
+namespace vorncrypt {
+
+// The empty asm takes the memory as an input and clobbers memory, so the
+// compiler must assume the zeros are read afterwards and keep the stores.
+void Wipe(void* memory, size_t size) {
+    std::memset(memory, 0, size);
+    __asm__ __volatile__("" : : "r"(memory) : "memory");
+}
+
+}  // namespace vorncrypt
