@@ -73,8 +73,59 @@ uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char *text);
 int32_t VORNCRYPT_CALL VornCrypt_Init(void);
 void VORNCRYPT_CALL VornCrypt_Quit(void);
 
-/* Pair bracket: PairBegin leaves the pair as it is. */
+/*
+ * Public-key operations on the curve y^2 + xy = x^3 + b over GF(2^255).
+ * They need VornCrypt_Init first. Private keys and one-time numbers are
+ * chosen by the caller in 1 .. n - 1 (n, the base point's order, is a
+ * 241-bit prime); a one-time number must be fresh for every use. Public
+ * keys and messages are packed points. Inputs are read into normalised
+ * copies, so an output may be the same record as an input. A number whose
+ * count word is above 18, or that needs more than 16 words, is invalid;
+ * with an invalid input, or before VornCrypt_Init, every output is written
+ * as zero and VornCrypt_Verify gives 0.
+ */
+
+/* public_key := packed d G. */
+void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber *public_key, const BigNumber *private_key);
+/* message := packed e G; the third argument holds e on entry and the
+ * shared value x(e Q) on return. A public key that is no usable point
+ * (not on the curve, O or (0, sqrt b)) makes both outputs zero. */
+void VORNCRYPT_CALL VornCrypt_EncodeSecret(const BigNumber *public_key, BigNumber *message,
+                                           BigNumber *one_time_in_shared_out);
+/* shared := x(d M); zero for a message that is not in the subgroup of
+ * order n. */
+void VORNCRYPT_CALL VornCrypt_DecodeSecret(const BigNumber *private_key, const BigNumber *message,
+                                           BigNumber *shared);
+
+/* Signs value m (recoverable when m < n) with one-time number k:
+ * r = (x(k G) + m) mod n, s = (k - d r) mod n. When r comes out zero,
+ * only the first member is written (zero) and the caller signs again with
+ * another k. VornCrypt_EncodePublic is the same function. */
+void VORNCRYPT_CALL VornCrypt_Sign(const BigNumber *private_key, const BigNumber *one_time,
+                                   const BigNumber *value, NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_EncodePublic(const BigNumber *private_key,
+                                           const BigNumber *one_time, const BigNumber *value,
+                                           NumberPair *pair);
+/* 1 when pair is a signature of value under public_key, else 0. */
+int32_t VORNCRYPT_CALL VornCrypt_Verify(const BigNumber *public_key, const BigNumber *value,
+                                        const NumberPair *pair);
+/* value := the value the pair signs, (r - x(s G + r Q)) mod n; zero for an
+ * unusable public key. */
+void VORNCRYPT_CALL VornCrypt_DecodePublic(const BigNumber *public_key, BigNumber *value,
+                                           const NumberPair *pair);
+
+/* Pair bracket: PairBegin leaves the pair as it is; PairEnd and Clear set
+ * all 38 words to zero. Neither needs VornCrypt_Init. */
 void VORNCRYPT_CALL VornCrypt_PairBegin(NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_PairEnd(NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_Clear(NumberPair *pair);
+
+/* Reads pair text: a two-digit hex word count (at most 16), then four hex
+ * digits a word, least significant word first, for s; the same again for
+ * r. Anything after is ignored. 1 when both numbers were read, with zero
+ * top words dropped; 0 otherwise. The pair is cleared first. Needs no
+ * VornCrypt_Init. */
+int32_t VORNCRYPT_CALL AssembleKeys(NumberPair *pair, const char *text);
 
 #ifdef __cplusplus
 }

@@ -10,24 +10,20 @@ namespace {
 
 // Ordinals follow the ascending byte order of the names.
 const std::map<std::string, unsigned> kExports = {
-    {"CalcUserCRC", 2},
-    {"CookKey", 3},
-    {"CookText", 4},
-    {"DoCRC16", 5},
-    {"DoCRC32", 6},
-    {"DoCRC8", 7},
-    {"DoCRCData", 8},
-    {"DoCRCString", 9},
-    {"VornCrypt_CalcUserCRC", 10},
-    {"VornCrypt_CookText", 12},
-    {"VornCrypt_DoCRC16", 15},
-    {"VornCrypt_DoCRC32", 16},
-    {"VornCrypt_DoCRC8", 17},
-    {"VornCrypt_DoCRCData", 18},
-    {"VornCrypt_DoCRCString", 19},
-    {"VornCrypt_Init", 22},
-    {"VornCrypt_PairBegin", 24},
-    {"VornCrypt_Quit", 26},
+    {"AssembleKeys", 1},           {"CalcUserCRC", 2},
+    {"CookKey", 3},                {"CookText", 4},
+    {"DoCRC16", 5},                {"DoCRC32", 6},
+    {"DoCRC8", 7},                 {"DoCRCData", 8},
+    {"DoCRCString", 9},            {"VornCrypt_CalcUserCRC", 10},
+    {"VornCrypt_Clear", 11},       {"VornCrypt_CookText", 12},
+    {"VornCrypt_DecodePublic", 13}, {"VornCrypt_DecodeSecret", 14},
+    {"VornCrypt_DoCRC16", 15},     {"VornCrypt_DoCRC32", 16},
+    {"VornCrypt_DoCRC8", 17},      {"VornCrypt_DoCRCData", 18},
+    {"VornCrypt_DoCRCString", 19}, {"VornCrypt_EncodePublic", 20},
+    {"VornCrypt_EncodeSecret", 21}, {"VornCrypt_Init", 22},
+    {"VornCrypt_MakePublicKey", 23}, {"VornCrypt_PairBegin", 24},
+    {"VornCrypt_PairEnd", 25},     {"VornCrypt_Quit", 26},
+    {"VornCrypt_Sign", 27},        {"VornCrypt_Verify", 28},
 };
 
 using ExportTable = LoadedLibrary;

@@ -17,15 +17,15 @@ int GrowByOneWord(BigNumber& p) {
     return index;
 }
 
-void StripZeroTopWords(BigNumber& p) {
-    while (p.word[0] > 0 && p.word[p.word[0]] == 0) --p.word[0];
-}
-
 }  // namespace
 
 // Numbers carry keys and intermediate secrets, so clearing is a wipe that
 // survives the end of the record's lifetime.
 void NumClear(BigNumber& p) { WipeRecord(p); }
+
+void NumNormalise(BigNumber& p) {
+    while (p.word[0] > 0 && p.word[p.word[0]] == 0) --p.word[0];
+}
 
 void NumCopy(BigNumber& destination, const BigNumber& source) {
     for (int i = 0; i <= source.word[0]; ++i) destination.word[i] = source.word[i];
@@ -103,7 +103,7 @@ void NumSubtract(BigNumber& u, const BigNumber& v) {
         borrow = u.word[i] == 0;
         --u.word[i];
     }
-    StripZeroTopWords(u);
+    NumNormalise(u);
 }
 
 void NumShiftLeft(BigNumber& p, int s) {

@@ -20,6 +20,8 @@ constexpr int kNumBoundaryWords = 16;
 inline int NumCount(const BigNumber& p) { return p.word[0]; }
 
 void NumClear(BigNumber& p);
+// Drops zero top words.
+void NumNormalise(BigNumber& p);
 void NumCopy(BigNumber& destination, const BigNumber& source);
 int NumCompare(const BigNumber& p, const BigNumber& q);
 int NumCompareSmall(const BigNumber& p, uint32_t u);

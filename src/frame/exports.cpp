@@ -6,6 +6,7 @@
 #include "crc/cook.h"
 #include "crc/crc.h"
 #include "field/tables.h"
+#include "pk/pk.h"
 
 extern "C" {
 
@@ -45,8 +46,42 @@ uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char* text) { return CalcUse
 int32_t VORNCRYPT_CALL VornCrypt_Init(void) { return vorncrypt::BuildFieldTables(); }
 void VORNCRYPT_CALL VornCrypt_Quit(void) { vorncrypt::FreeFieldTables(); }
 
+void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber* public_key, const BigNumber* private_key) {
+    vorncrypt::MakePublicKey(*public_key, *private_key);
+}
+void VORNCRYPT_CALL VornCrypt_EncodeSecret(const BigNumber* public_key, BigNumber* message,
+                                           BigNumber* one_time_in_shared_out) {
+    vorncrypt::EncodeSecret(*public_key, *message, *one_time_in_shared_out);
+}
+void VORNCRYPT_CALL VornCrypt_DecodeSecret(const BigNumber* private_key, const BigNumber* message,
+                                           BigNumber* shared) {
+    vorncrypt::DecodeSecret(*private_key, *message, *shared);
+}
+
+void VORNCRYPT_CALL VornCrypt_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                                   const BigNumber* value, NumberPair* pair) {
+    vorncrypt::SignValue(*private_key, *one_time, *value, *pair);
+}
+// The second name of the signing entry point: one address, two exports.
+void VORNCRYPT_CALL VornCrypt_EncodePublic(const BigNumber*, const BigNumber*, const BigNumber*,
+                                           NumberPair*) __attribute__((alias("VornCrypt_Sign")));
+int32_t VORNCRYPT_CALL VornCrypt_Verify(const BigNumber* public_key, const BigNumber* value,
+                                        const NumberPair* pair) {
+    return vorncrypt::VerifySignature(*public_key, *value, *pair);
+}
+void VORNCRYPT_CALL VornCrypt_DecodePublic(const BigNumber* public_key, BigNumber* value,
+                                           const NumberPair* pair) {
+    vorncrypt::RecoverValue(*public_key, *value, *pair);
+}
+
 // A bracket for hosts that pair it with VornCrypt_PairEnd; it has nothing
 // to set up.
 void VORNCRYPT_CALL VornCrypt_PairBegin(NumberPair*) {}
+void VORNCRYPT_CALL VornCrypt_PairEnd(NumberPair* pair) { vorncrypt::ClearPair(*pair); }
+void VORNCRYPT_CALL VornCrypt_Clear(NumberPair* pair) { vorncrypt::ClearPair(*pair); }
+
+int32_t VORNCRYPT_CALL AssembleKeys(NumberPair* pair, const char* text) {
+    return vorncrypt::AssembleKeys(*pair, text);
+}
 
 }  // extern "C"
