@@ -1,0 +1,81 @@
+#include "numbers.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kMostHexDigits = 64;  // below 2^256, the library's limit
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+BigNumber BaseOrder() {
+    BigNumber n{};
+    ParseHex("1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111", n);
+    return n;
+}
+
+bool ParseHex(const std::string& text, BigNumber& number) {
+    if (text.empty() || text.size() > kMostHexDigits) return false;
+    BigNumber parsed{};
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int digit = HexValue(text[text.size() - 1 - i]);
+        if (digit < 0) return false;
+        parsed.word[1 + i / 4] |= static_cast<uint16_t>(digit << (4 * (i % 4)));
+    }
+    int count = static_cast<int>((text.size() + 3) / 4);
+    while (count > 0 && parsed.word[count] == 0) --count;
+    parsed.word[0] = static_cast<uint16_t>(count);
+    number = parsed;
+    return true;
+}
+
+std::string FormatHex(const BigNumber& number) {
+    if (number.word[0] == 0) return "0";
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "%x", number.word[number.word[0]]);
+    std::string text = buffer;
+    for (int i = number.word[0] - 1; i >= 1; --i) {
+        std::snprintf(buffer, sizeof buffer, "%04x", number.word[i]);
+        text += buffer;
+    }
+    return text;
+}
+
+BigNumber FromUint32(uint32_t value) {
+    BigNumber n{};
+    n.word[1] = static_cast<uint16_t>(value);
+    n.word[2] = static_cast<uint16_t>(value >> 16);
+    n.word[0] = n.word[2] != 0 ? 2 : (n.word[1] != 0 ? 1 : 0);
+    return n;
+}
+
+int Compare(const BigNumber& a, const BigNumber& b) {
+    if (a.word[0] != b.word[0]) return a.word[0] < b.word[0] ? -1 : 1;
+    for (int i = a.word[0]; i >= 1; --i) {
+        if (a.word[i] != b.word[i]) return a.word[i] < b.word[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+bool IsZero(const BigNumber& number) { return number.word[0] == 0; }
+
+std::string FormatPairText(const NumberPair& pair) {
+    std::string text;
+    char buffer[8];
+    for (const BigNumber* member : {&pair.second, &pair.first}) {
+        std::snprintf(buffer, sizeof buffer, "%02x", member->word[0]);
+        text += buffer;
+        for (int i = 1; i <= member->word[0]; ++i) {
+            std::snprintf(buffer, sizeof buffer, "%04x", member->word[i]);
+            text += buffer;
+        }
+    }
+    return text;
+}
