@@ -47,24 +47,24 @@ _Static_assert(sizeof(NumberPair) == 76, "NumberPair is 38 words");
 
 /* Running checksum. The caller owns *crc, picks its start value and
  * decides when it is complete; a null crc makes every call do nothing. */
-void VORNCRYPT_CALL DoCRC8(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL DoCRC16(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL DoCRC32(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL DoCRCString(const char *text, uint32_t *crc);
-void VORNCRYPT_CALL DoCRCData(const void *data, uint32_t *crc, int32_t length);
-void VORNCRYPT_CALL VornCrypt_DoCRC8(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL VornCrypt_DoCRC16(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL VornCrypt_DoCRC32(uint32_t value, uint32_t *crc);
-void VORNCRYPT_CALL VornCrypt_DoCRCString(const char *text, uint32_t *crc);
-void VORNCRYPT_CALL VornCrypt_DoCRCData(const void *data, uint32_t *crc, int32_t length);
+void VORNCRYPT_CALL DoCRC8(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL DoCRC16(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL DoCRC32(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL DoCRCString(const char* text, uint32_t* crc);
+void VORNCRYPT_CALL DoCRCData(const void* data, uint32_t* crc, int32_t length);
+void VORNCRYPT_CALL VornCrypt_DoCRC8(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL VornCrypt_DoCRC16(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL VornCrypt_DoCRC32(uint32_t value, uint32_t* crc);
+void VORNCRYPT_CALL VornCrypt_DoCRCString(const char* text, uint32_t* crc);
+void VORNCRYPT_CALL VornCrypt_DoCRCData(const void* data, uint32_t* crc, int32_t length);
 
 /* Text cooking. At most size - 1 characters and a terminator are written;
  * a size below 1 writes nothing. */
-void VORNCRYPT_CALL CookText(char *destination, const char *source, int32_t size);
-void VORNCRYPT_CALL CookKey(char *destination, const char *source, int32_t size);
-uint32_t VORNCRYPT_CALL CalcUserCRC(const char *text);
-void VORNCRYPT_CALL VornCrypt_CookText(char *destination, const char *source, int32_t size);
-uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char *text);
+void VORNCRYPT_CALL CookText(char* destination, const char* source, int32_t size);
+void VORNCRYPT_CALL CookKey(char* destination, const char* source, int32_t size);
+uint32_t VORNCRYPT_CALL CalcUserCRC(const char* text);
+void VORNCRYPT_CALL VornCrypt_CookText(char* destination, const char* source, int32_t size);
+uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char* text);
 
 /* Library lifetime. VornCrypt_Init builds the field tables that the
  * public-key functions need: 0 on success (also when they exist already),
@@ -86,46 +86,45 @@ void VORNCRYPT_CALL VornCrypt_Quit(void);
  */
 
 /* public_key := packed d G. */
-void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber *public_key, const BigNumber *private_key);
+void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber* public_key, const BigNumber* private_key);
 /* message := packed e G; the third argument holds e on entry and the
  * shared value x(e Q) on return. A public key that is no usable point
  * (not on the curve, O or (0, sqrt b)) makes both outputs zero. */
-void VORNCRYPT_CALL VornCrypt_EncodeSecret(const BigNumber *public_key, BigNumber *message,
-                                           BigNumber *one_time_in_shared_out);
+void VORNCRYPT_CALL VornCrypt_EncodeSecret(const BigNumber* public_key, BigNumber* message,
+                                           BigNumber* one_time_in_shared_out);
 /* shared := x(d M); zero for a message that is not in the subgroup of
  * order n. */
-void VORNCRYPT_CALL VornCrypt_DecodeSecret(const BigNumber *private_key, const BigNumber *message,
-                                           BigNumber *shared);
+void VORNCRYPT_CALL VornCrypt_DecodeSecret(const BigNumber* private_key, const BigNumber* message,
+                                           BigNumber* shared);
 
 /* Signs value m (recoverable when m < n) with one-time number k:
  * r = (x(k G) + m) mod n, s = (k - d r) mod n. When r comes out zero,
  * only the first member is written (zero) and the caller signs again with
  * another k. VornCrypt_EncodePublic is the same function. */
-void VORNCRYPT_CALL VornCrypt_Sign(const BigNumber *private_key, const BigNumber *one_time,
-                                   const BigNumber *value, NumberPair *pair);
-void VORNCRYPT_CALL VornCrypt_EncodePublic(const BigNumber *private_key,
-                                           const BigNumber *one_time, const BigNumber *value,
-                                           NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                                   const BigNumber* value, NumberPair* pair);
+void VORNCRYPT_CALL VornCrypt_EncodePublic(const BigNumber* private_key, const BigNumber* one_time,
+                                           const BigNumber* value, NumberPair* pair);
 /* 1 when pair is a signature of value under public_key, else 0. */
-int32_t VORNCRYPT_CALL VornCrypt_Verify(const BigNumber *public_key, const BigNumber *value,
-                                        const NumberPair *pair);
+int32_t VORNCRYPT_CALL VornCrypt_Verify(const BigNumber* public_key, const BigNumber* value,
+                                        const NumberPair* pair);
 /* value := the value the pair signs, (r - x(s G + r Q)) mod n; zero for an
  * unusable public key. */
-void VORNCRYPT_CALL VornCrypt_DecodePublic(const BigNumber *public_key, BigNumber *value,
-                                           const NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_DecodePublic(const BigNumber* public_key, BigNumber* value,
+                                           const NumberPair* pair);
 
 /* Pair bracket: PairBegin leaves the pair as it is; PairEnd and Clear set
  * all 38 words to zero. Neither needs VornCrypt_Init. */
-void VORNCRYPT_CALL VornCrypt_PairBegin(NumberPair *pair);
-void VORNCRYPT_CALL VornCrypt_PairEnd(NumberPair *pair);
-void VORNCRYPT_CALL VornCrypt_Clear(NumberPair *pair);
+void VORNCRYPT_CALL VornCrypt_PairBegin(NumberPair* pair);
+void VORNCRYPT_CALL VornCrypt_PairEnd(NumberPair* pair);
+void VORNCRYPT_CALL VornCrypt_Clear(NumberPair* pair);
 
 /* Reads pair text: a two-digit hex word count (at most 16), then four hex
  * digits a word, least significant word first, for s; the same again for
  * r. Anything after is ignored. 1 when both numbers were read, with zero
  * top words dropped; 0 otherwise. The pair is cleared first. Needs no
  * VornCrypt_Init. */
-int32_t VORNCRYPT_CALL AssembleKeys(NumberPair *pair, const char *text);
+int32_t VORNCRYPT_CALL AssembleKeys(NumberPair* pair, const char* text);
 
 #ifdef __cplusplus
 }

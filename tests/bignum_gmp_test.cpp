@@ -32,8 +32,8 @@ private:
         return ::testing::AssertionSuccess();
     }
     char* text = mpz_get_str(nullptr, 16, expected.get());
-    auto failure = ::testing::AssertionFailure() << n << " but expected " << text
-                                                 << (normalised ? "" : " (not normalised)");
+    auto failure = ::testing::AssertionFailure()
+                   << n << " but expected " << text << (normalised ? "" : " (not normalised)");
     free(text);
     return failure;
 }

@@ -1,8 +1,9 @@
 // Big-number operations at the places where carries, borrows and the count
 // word go wrong, and their laws on random operands.
+#include "bignum/bignum.h"
+
 #include <gtest/gtest.h>
 
-#include "bignum/bignum.h"
 #include "support/records.h"
 
 namespace vorncrypt {

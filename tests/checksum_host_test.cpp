@@ -58,10 +58,9 @@ TEST_F(ChecksumHost, WideValuesFeedTheirBytesLeastSignificantFirst) {
     for (int i = 0; i < 500; ++i) {
         const uint32_t value = random();
         const uint32_t start = random();
-        const unsigned char bytes[4] = {static_cast<unsigned char>(value),
-                                        static_cast<unsigned char>(value >> 8),
-                                        static_cast<unsigned char>(value >> 16),
-                                        static_cast<unsigned char>(value >> 24)};
+        const unsigned char bytes[4] = {
+            static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
         EXPECT_EQ(ValueCrc(crc32, value, start), DataCrc(data, bytes, 4, start));
         EXPECT_EQ(ValueCrc(crc16, value, start), DataCrc(data, bytes, 2, start));
         EXPECT_EQ(ValueCrc(crc8, value, start), DataCrc(data, bytes, 1, start));

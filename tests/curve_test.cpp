@@ -1,12 +1,13 @@
 // The big curve: the base point and its order, scalar multiplication laws
 // on random scalars, and the packed form at its special values.
+#include "curve/curve.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "bignum/bignum.h"
 #include "curve/compress.h"
-#include "curve/curve.h"
 #include "curve/domain.h"
 #include "field/tables.h"
 #include "support/curve_points.h"
@@ -67,6 +68,10 @@ TEST_F(BigCurve, ScalarMultiplicationLaws) {
         BigNumber a_plus_b = a;
         NumAdd(a_plus_b, b);
         EXPECT_EQ(BaseMultiple(a_plus_b), Sum(BaseMultiple(a), BaseMultiple(b)));
+        const CurvePoint q = BaseMultiple(b);
+        CurvePoint joint;
+        PointMultiplySum(joint, BasePoint, a, q, b);
+        EXPECT_EQ(joint, Sum(BaseMultiple(a), Multiple(q, b)));
     }
 }
 
@@ -99,7 +104,8 @@ TEST_F(BigCurve, PackingRoundTrips) {
 TEST_F(BigCurve, TheXWhoseCubeIsB) {
     uint16_t root = 0;
     for (uint32_t x = 1; x < 0x8000 && root == 0; ++x) {
-        if (ExpTable[(3u * LogTable[x]) % kSubfieldOrder] == CurveB) root = static_cast<uint16_t>(x);
+        if (ExpTable[(3u * LogTable[x]) % kSubfieldOrder] == CurveB)
+            root = static_cast<uint16_t>(x);
     }
     ASSERT_NE(root, 0);
     CurvePoint with_zero{};

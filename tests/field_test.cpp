@@ -1,11 +1,12 @@
 // GF(2^15) tables and GF(2^255) arithmetic: known values, a table-free
 // reference product, and the field laws on random elements.
+#include "field/field.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "bignum/bignum.h"
-#include "field/field.h"
 #include "field/tables.h"
 #include "support/field_tables.h"
 #include "support/records.h"

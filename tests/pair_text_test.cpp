@@ -32,8 +32,8 @@ NumberPair PairOf(const BigNumber& first, const BigNumber& second) {
 
 ::testing::AssertionResult SameWords(const NumberPair& a, const NumberPair& b) {
     if (std::memcmp(&a, &b, sizeof a) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << a.first << " / " << a.second << " vs " << b.first
-                                         << " / " << b.second;
+    return ::testing::AssertionFailure()
+           << a.first << " / " << a.second << " vs " << b.first << " / " << b.second;
 }
 
 TEST(PairText, AcceptedTexts) {
@@ -53,10 +53,9 @@ TEST(PairText, AcceptedTexts) {
         // Zero top words as written are dropped.
         {"030000000100000200000000", PairOf(Num({}), Num({0, 1}))},
         // Sixteen words, the most there may be.
-        {"10" + std::string(64, 'f') + "00", PairOf(Num({}), Num({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                                   0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                                   0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-                                                                   0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}))},
+        {"10" + std::string(64, 'f') + "00",
+         PairOf(Num({}), Num({0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                              0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}))},
     };
     for (const Case& c : cases) {
         const Read read = Assemble(c.text);
@@ -75,18 +74,21 @@ TEST(PairText, RefusedTexts) {
         {"11" + std::string(68, '0') + "00", PairOf(Num({}), Num({}))},
         // The text ends inside a word field: what was read before stays,
         // the count word included.
-        {"0100", [] {
+        {"0100",
+         [] {
              NumberPair p{};
              p.second.word[0] = 1;
              return p;
          }()},
-        {"02123456", [] {
+        {"02123456",
+         [] {
              NumberPair p{};
              p.second.word[0] = 2;
              p.second.word[1] = 0x1234;
              return p;
          }()},
-        {"01123402aaaa", [] {
+        {"01123402aaaa",
+         [] {
              NumberPair p{};
              p.second = Num({0x1234});
              p.first.word[0] = 2;

@@ -1,5 +1,7 @@
 // Key derivation, secret transport, signatures and recovery, and the rules
 // for what callers hand over.
+#include "pk/pk.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include "curve/compress.h"
 #include "curve/domain.h"
 #include "field/tables.h"
-#include "pk/pk.h"
 #include "support/curve_points.h"
 #include "support/field_tables.h"
 #include "support/records.h"
@@ -153,12 +154,9 @@ TEST_F(PublicKey, PairsOutsideTheSignatureRangesNeverVerify) {
         return pair;
     };
     const NumberPair refused[] = {
-        with(Num({}), Num({})),
-        with(Num({}), good.second),
-        with(BaseOrder, good.second),
-        with(Plus(good.first, BaseOrder), good.second),
-        with(good.first, BaseOrder),
-        with(good.first, Plus(good.second, BaseOrder)),
+        with(Num({}), Num({})),       with(Num({}), good.second),
+        with(BaseOrder, good.second), with(Plus(good.first, BaseOrder), good.second),
+        with(good.first, BaseOrder),  with(good.first, Plus(good.second, BaseOrder)),
     };
     for (const NumberPair& pair : refused) {
         EXPECT_EQ(VerifySignature(q, m, pair), 0) << pair.first << " " << pair.second;
@@ -226,7 +224,8 @@ TEST_F(PublicKey, CallerNumbersAreNormalisedOrRefused) {
     for (int i = NumCount(pair.first) + 1; i <= 18; ++i) padded_pair.first.word[i] = 0;
     EXPECT_EQ(VerifySignature(q, m, padded_pair), 1);
 
-    for (uint16_t count : {uint16_t{17}, uint16_t{18}, uint16_t{19}, uint16_t{255}, uint16_t{0xFFFF}}) {
+    for (uint16_t count :
+         {uint16_t{17}, uint16_t{18}, uint16_t{19}, uint16_t{255}, uint16_t{0xFFFF}}) {
         SCOPED_TRACE(count);
         BigNumber bad;
         for (uint16_t& w : bad.word) w = 0xA5A5;

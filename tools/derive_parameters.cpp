@@ -88,7 +88,8 @@ BigNumber NumberFromMpz(const mpz_t value) {
 
 void PrintWords(const uint16_t* words, int count) {
     std::printf("{{%d", count);
-    for (int i = 1; i <= count; ++i) std::printf(",%s0x%04x", i % 8 == 1 ? "\n      " : " ", words[i]);
+    for (int i = 1; i <= count; ++i)
+        std::printf(",%s0x%04x", i % 8 == 1 ? "\n      " : " ", words[i]);
     std::printf("}}");
 }
 

@@ -22,8 +22,7 @@ bool KeepForKey(unsigned char c) { return IsHexDigit(c); }
 // Copies the kept characters of source, lowered, into at most size - 1
 // places and terminates. Skipped characters use no room. A size below 1
 // leaves no room even for the terminator, so nothing is written.
-void CookWith(bool (*keep)(unsigned char), char* destination, const char* source,
-              int32_t size) {
+void CookWith(bool (*keep)(unsigned char), char* destination, const char* source, int32_t size) {
     if (size < 1) return;
     int32_t room = size - 1;
     const unsigned char* in = reinterpret_cast<const unsigned char*>(source);

@@ -86,6 +86,21 @@ void PointSubtract(CurvePoint& p, const CurvePoint& q) {
     PointAdd(p, negative);
 }
 
+namespace {
+
+// The digit of weight 2^(i-1) in the non-adjacent form of k, from the bits
+// of 3k and k: +1, 0 or -1.
+int NafDigit(const BigNumber& triple, const BigNumber& k, int i) {
+    return NumBit(triple, i) - NumBit(k, i);
+}
+
+void AddDigitMultiple(CurvePoint& sum, int digit, const CurvePoint& p) {
+    if (digit > 0) PointAdd(sum, p);
+    if (digit < 0) PointSubtract(sum, p);
+}
+
+}  // namespace
+
 // The non-adjacent form of k comes straight from the bits of 3k and k: the
 // digit of weight 2^(i-1) is bit i of 3k minus bit i of k. The walk goes
 // from the low end, doubling a running multiple of the point, and adds or
@@ -100,15 +115,34 @@ void PointMultiply(CurvePoint& p, const BigNumber& k) {
         NumMultiplySmall(triple, k, 3);
         const int top = NumBitLength(triple) - 1;
         for (int i = 1;; ++i) {
-            const int digit = NumBit(triple, i) - NumBit(k, i);
-            if (digit > 0) PointAdd(p, multiple);
-            if (digit < 0) PointSubtract(p, multiple);
+            AddDigitMultiple(p, NafDigit(triple, k, i), multiple);
             if (i >= top) break;
             PointDouble(multiple);
         }
     }
     // 3k gives k away.
     NumClear(triple);
+}
+
+// Both digit strings read from the top down into one running sum, which is
+// doubled once per digit place: Shamir's trick on non-adjacent forms.
+void PointMultiplySum(CurvePoint& r, const CurvePoint& p, const BigNumber& j, const CurvePoint& q,
+                      const BigNumber& k) {
+    BigNumber triple_j;
+    BigNumber triple_k;
+    NumMultiplySmall(triple_j, j, 3);
+    NumMultiplySmall(triple_k, k, 3);
+    const int top_j = NumBitLength(triple_j) - 1;
+    const int top_k = NumBitLength(triple_k) - 1;
+    const int top = top_j > top_k ? top_j : top_k;
+    PointSetInfinity(r);
+    for (int i = top; i >= 1; --i) {
+        PointDouble(r);
+        AddDigitMultiple(r, NafDigit(triple_j, j, i), p);
+        AddDigitMultiple(r, NafDigit(triple_k, k, i), q);
+    }
+    NumClear(triple_j);
+    NumClear(triple_k);
 }
 
 }  // namespace vorncrypt

@@ -27,6 +27,11 @@ void PointSubtract(CurvePoint& p, const CurvePoint& q);
 void PointDouble(CurvePoint& p);
 // P := k P for a normalised k.
 void PointMultiply(CurvePoint& p, const BigNumber& k);
+// R := j P + k Q for normalised j and k, sharing one chain of doublings:
+// the same point as two multiplications and an addition, for about half
+// the doublings. r must be neither p nor q.
+void PointMultiplySum(CurvePoint& r, const CurvePoint& p, const BigNumber& j, const CurvePoint& q,
+                      const BigNumber& k);
 
 }  // namespace vorncrypt
 

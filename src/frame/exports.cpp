@@ -1,12 +1,11 @@
 // The library's only way in: every exported name is a one-line forwarder to
 // the layer that does the work. The VornCrypt_ twins forward to their
 // unprefixed names, so the two can never drift apart.
-#include "vorncrypt.h"
-
 #include "crc/cook.h"
 #include "crc/crc.h"
 #include "field/tables.h"
 #include "pk/pk.h"
+#include "vorncrypt.h"
 
 extern "C" {
 

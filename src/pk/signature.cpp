@@ -27,9 +27,7 @@ bool RecoverInto(BigNumber& w, const BigNumber& packed_key, const BigNumber& r,
     BigNumber order;
     NumCopy(order, BaseOrder);
     CurvePoint p;
-    BaseMultiply(p, s);
-    PointMultiply(q, r);
-    PointAdd(p, q);
+    PointMultiplySum(p, BasePoint, s, q, r);
     BigNumber v;
     FieldToNumber(p.x, v);
     NumRemainder(v, order);

@@ -7,26 +7,24 @@
 #include "library_loader.h"
 #include "vorncrypt.h"
 
-typedef int32_t(VORNCRYPT_CALL *InitFunction)(void);
-typedef void(VORNCRYPT_CALL *QuitFunction)(void);
-typedef uint32_t(VORNCRYPT_CALL *UserCrcFunction)(const char *);
-typedef void(VORNCRYPT_CALL *MakePublicKeyFunction)(BigNumber *, const BigNumber *);
-typedef void(VORNCRYPT_CALL *SignFunction)(const BigNumber *, const BigNumber *,
-                                           const BigNumber *, NumberPair *);
-typedef int32_t(VORNCRYPT_CALL *VerifyFunction)(const BigNumber *, const BigNumber *,
-                                                const NumberPair *);
-typedef void(VORNCRYPT_CALL *DecodePublicFunction)(const BigNumber *, BigNumber *,
-                                                   const NumberPair *);
-typedef void(VORNCRYPT_CALL *EncodeSecretFunction)(const BigNumber *, BigNumber *, BigNumber *);
-typedef void(VORNCRYPT_CALL *DecodeSecretFunction)(const BigNumber *, const BigNumber *,
-                                                   BigNumber *);
-typedef void(VORNCRYPT_CALL *PairFunction)(NumberPair *);
-typedef int32_t(VORNCRYPT_CALL *AssembleKeysFunction)(NumberPair *, const char *);
+typedef int32_t(VORNCRYPT_CALL* InitFunction)(void);
+typedef void(VORNCRYPT_CALL* QuitFunction)(void);
+typedef uint32_t(VORNCRYPT_CALL* UserCrcFunction)(const char*);
+typedef void(VORNCRYPT_CALL* MakePublicKeyFunction)(BigNumber*, const BigNumber*);
+typedef void(VORNCRYPT_CALL* SignFunction)(const BigNumber*, const BigNumber*, const BigNumber*,
+                                           NumberPair*);
+typedef int32_t(VORNCRYPT_CALL* VerifyFunction)(const BigNumber*, const BigNumber*,
+                                                const NumberPair*);
+typedef void(VORNCRYPT_CALL* DecodePublicFunction)(const BigNumber*, BigNumber*, const NumberPair*);
+typedef void(VORNCRYPT_CALL* EncodeSecretFunction)(const BigNumber*, BigNumber*, BigNumber*);
+typedef void(VORNCRYPT_CALL* DecodeSecretFunction)(const BigNumber*, const BigNumber*, BigNumber*);
+typedef void(VORNCRYPT_CALL* PairFunction)(NumberPair*);
+typedef int32_t(VORNCRYPT_CALL* AssembleKeysFunction)(NumberPair*, const char*);
 
 static int passed;
 static int failed;
 
-static void Check(int condition, const char *what) {
+static void Check(int condition, const char* what) {
     if (condition) {
         ++passed;
     } else {
@@ -55,8 +53,8 @@ static BigNumber Sequence(int words, uint16_t seed) {
     return n;
 }
 
-static void WritePairText(char *text, size_t size, const NumberPair *pair) {
-    const BigNumber *members[2];
+static void WritePairText(char* text, size_t size, const NumberPair* pair) {
+    const BigNumber* members[2];
     size_t at = 0;
     int m, i;
     members[0] = &pair->second;
@@ -72,7 +70,7 @@ static void WritePairText(char *text, size_t size, const NumberPair *pair) {
 #define RESOLVE(type, name) type name##_ = (type)HostSymbol(library, #name)
 
 int main(void) {
-    void *library = HostOpen(VORNCRYPT_LIBRARY_PATH);
+    void* library = HostOpen(VORNCRYPT_LIBRARY_PATH);
     if (library == NULL) {
         fprintf(stderr, "cannot load %s\n", VORNCRYPT_LIBRARY_PATH);
         return 1;
@@ -125,8 +123,8 @@ int main(void) {
         VornCrypt_EncodeSecret_(&public_key, &message, &sender_one_time);
         shared = sender_one_time;
         VornCrypt_DecodeSecret_(&private_key, &message, &received);
-        Check(shared.word[0] > 0 && memcmp(&shared, &received, sizeof(uint16_t) *
-                                                               (shared.word[0] + 1u)) == 0,
+        Check(shared.word[0] > 0 &&
+                  memcmp(&shared, &received, sizeof(uint16_t) * (shared.word[0] + 1u)) == 0,
               "shared value agrees");
 
         VornCrypt_PairEnd_(&pair);

@@ -55,8 +55,8 @@ std::map<std::string, unsigned> ExportedNames(void*, const char* path) {
     for (unsigned i = 0; i < header.e_shnum; ++i) {
         const auto section = ReadAt<Elf64_Shdr>(data, header.e_shoff + i * header.e_shentsize);
         if (section.sh_type != SHT_DYNSYM) continue;
-        const auto strings = ReadAt<Elf64_Shdr>(
-            data, header.e_shoff + section.sh_link * header.e_shentsize);
+        const auto strings =
+            ReadAt<Elf64_Shdr>(data, header.e_shoff + section.sh_link * header.e_shentsize);
         for (size_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
             const auto symbol = ReadAt<Elf64_Sym>(data, section.sh_offset + at);
             const unsigned binding = ELF64_ST_BIND(symbol.st_info);

@@ -9,13 +9,13 @@ extern "C" {
 typedef void (*HostFunction)(void);
 
 /* NULL when the library cannot be loaded. */
-void *HostOpen(const char *path);
+void* HostOpen(const char* path);
 /* NULL when the name is not exported. */
-HostFunction HostSymbol(void *library, const char *name);
+HostFunction HostSymbol(void* library, const char* name);
 /* Windows only; NULL elsewhere or when the ordinal is not exported. */
-HostFunction HostSymbolByOrdinal(void *library, unsigned ordinal);
+HostFunction HostSymbolByOrdinal(void* library, unsigned ordinal);
 /* 0 on success. */
-int HostClose(void *library);
+int HostClose(void* library);
 
 #ifdef __cplusplus
 }

@@ -15,10 +15,10 @@
 static size_t CommittedPrivateBytes(void) {
     size_t total = 0;
     MEMORY_BASIC_INFORMATION region;
-    const char *address = NULL;
+    const char* address = NULL;
     while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
         if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-        address = (const char *)region.BaseAddress + region.RegionSize;
+        address = (const char*)region.BaseAddress + region.RegionSize;
         if (address == NULL) break;
     }
     return total;
@@ -28,10 +28,10 @@ static size_t CommittedPrivateBytes(void) {
 #define ROUNDS 20
 #endif
 
-typedef int32_t(VORNCRYPT_CALL *InitFunction)(void);
+typedef int32_t(VORNCRYPT_CALL* InitFunction)(void);
 
-static int LoadInitUnload(const char *path) {
-    void *library = HostOpen(path);
+static int LoadInitUnload(const char* path) {
+    void* library = HostOpen(path);
     InitFunction init;
     if (library == NULL) {
         fprintf(stderr, "cannot load %s\n", path);
@@ -45,8 +45,8 @@ static int LoadInitUnload(const char *path) {
     return HostClose(library);
 }
 
-int main(int argc, char **argv) {
-    const char *path = argc > 1 ? argv[1] : VORNCRYPT_LIBRARY_PATH;
+int main(int argc, char** argv) {
+    const char* path = argc > 1 ? argv[1] : VORNCRYPT_LIBRARY_PATH;
     int round;
     if (LoadInitUnload(path) != 0) return 1;
 #if defined(_WIN32)
@@ -59,8 +59,8 @@ int main(int argc, char **argv) {
         after = CommittedPrivateBytes();
         /* Lost tables would add 128 KiB a round, 250 MiB in all. */
         if (after > before + (size_t)64 * 1024 * 1024) {
-            fprintf(stderr, "committed memory grew from %lu to %lu bytes\n",
-                    (unsigned long)before, (unsigned long)after);
+            fprintf(stderr, "committed memory grew from %lu to %lu bytes\n", (unsigned long)before,
+                    (unsigned long)after);
             return 1;
         }
     }

@@ -53,9 +53,7 @@ vorncrypt::FieldElement RandomNonZeroElem(std::mt19937_64& random) {
     return e;
 }
 
-bool operator==(const BigNumber& a, const BigNumber& b) {
-    return vorncrypt::NumCompare(a, b) == 0;
-}
+bool operator==(const BigNumber& a, const BigNumber& b) { return vorncrypt::NumCompare(a, b) == 0; }
 
 std::ostream& operator<<(std::ostream& out, const BigNumber& n) {
     out << "[" << n.word[0] << "]";

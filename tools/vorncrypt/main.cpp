@@ -167,7 +167,8 @@ int Demo(char**) {
     step(VornCrypt_Verify(&public_key, &other, &read) == 0, "refused for the name \"Alan Turing\"");
     NumberPair tampered = read;
     tampered.second.word[1] ^= 0x0010;
-    step(VornCrypt_Verify(&public_key, &value, &tampered) == 0, "refused once a pair word is changed");
+    step(VornCrypt_Verify(&public_key, &value, &tampered) == 0,
+         "refused once a pair word is changed");
 
     std::puts("5. The vendor hands the customer a secret value.");
     BigNumber sender_secret;
@@ -196,9 +197,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"help", 0, Help},     {"demo", 0, Demo},       {"keygen", 1, KeyGen},
-    {"sign", 2, Sign},     {"verify", 3, Verify},   {"crc", 1, Crc},
-    {"cook", 1, Cook},     {"cookkey", 1, CookHexKey},
+    {"help", 0, Help},     {"demo", 0, Demo}, {"keygen", 1, KeyGen}, {"sign", 2, Sign},
+    {"verify", 3, Verify}, {"crc", 1, Crc},   {"cook", 1, Cook},     {"cookkey", 1, CookHexKey},
 };
 
 }  // namespace
