@@ -11,6 +11,7 @@
 #include "curve/domain.h"
 #include "field/field.h"
 #include "field/tables.h"
+#include "numbers.h"
 #include "vorncrypt.h"
 
 namespace {
@@ -40,7 +41,7 @@ FieldElement Element(uint64_t seed) {
 struct Keys {
     BigNumber private_key = Scalar(1);
     BigNumber one_time = Scalar(2);
-    BigNumber value{};
+    BigNumber value = FromUint32(0x3D2C613F);
     BigNumber public_key{};
     NumberPair pair{};
     BigNumber message{};
@@ -48,22 +49,11 @@ struct Keys {
 
     Keys() {
         VornCrypt_Init();
-        value.word[0] = 2;
-        value.word[1] = 0x613F;
-        value.word[2] = 0x3D2C;
         VornCrypt_MakePublicKey(&public_key, &private_key);
         VornCrypt_Sign(&private_key, &one_time, &value, &pair);
         BigNumber e = Scalar(3);
         VornCrypt_EncodeSecret(&public_key, &message, &e);
-        char buffer[8];
-        for (const BigNumber* member : {&pair.second, &pair.first}) {
-            std::snprintf(buffer, sizeof buffer, "%02x", member->word[0]);
-            pair_text += buffer;
-            for (int i = 1; i <= member->word[0]; ++i) {
-                std::snprintf(buffer, sizeof buffer, "%04x", member->word[i]);
-                pair_text += buffer;
-            }
-        }
+        pair_text = FormatPairText(pair);
     }
 };
 

@@ -5,33 +5,16 @@
 #include <string>
 
 #include "host/loaded_library.h"
+#include "numbers.h"
 
 namespace {
 
 using PublicKeyHost = LoadedLibrary;
 
-// Big-endian hex to a number, as keys are written down.
-BigNumber FromHex(const std::string& hex) {
+BigNumber FromHex(const char* hex) {
     BigNumber n{};
-    int count = 0;
-    for (size_t end = hex.size(); end > 0; end = end >= 4 ? end - 4 : 0) {
-        const size_t begin = end >= 4 ? end - 4 : 0;
-        n.word[++count] =
-            static_cast<uint16_t>(std::stoul(hex.substr(begin, end - begin), nullptr, 16));
-    }
-    while (count > 0 && n.word[count] == 0) --count;
-    n.word[0] = static_cast<uint16_t>(count);
+    EXPECT_TRUE(ParseHex(hex, n)) << hex;
     return n;
-}
-
-std::string ToHex(const BigNumber& n) {
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (int i = n.word[0]; i >= 1; --i) {
-        for (int shift = 12; shift >= 0; shift -= 4) hex += digits[(n.word[i] >> shift) & 15];
-    }
-    const size_t first = hex.find_first_not_of('0');
-    return first == std::string::npos ? "0" : hex.substr(first);
 }
 
 const char kPrivateKey[] = "bd5c0e1f7a2d94c36e81f0a5b7c29d4e13f6a8b0c7d5e2f4a9b1c3d5e7f9";
@@ -52,25 +35,25 @@ TEST_F(WithTables, KnownAnswers) {
     const BigNumber d = FromHex(kPrivateKey);
     BigNumber public_key;
     VORNCRYPT_GET(VornCrypt_MakePublicKey)(&public_key, &d);
-    EXPECT_EQ(ToHex(public_key),
+    EXPECT_EQ(FormatHex(public_key),
               "25ec97f5e48e2fb1716ab13136f9ed22b3c780e864be5319192b9777587df27c");
 
     const BigNumber k = FromHex(kOneTime);
     const BigNumber m = FromHex("3d2c613f");
     NumberPair pair{};
     VORNCRYPT_GET(VornCrypt_Sign)(&d, &k, &m, &pair);
-    EXPECT_EQ(ToHex(pair.first), "6364a1b737030cd41380a5ee8f19513585a8e8ec7d639a544c0e98426654");
-    EXPECT_EQ(ToHex(pair.second), "2ce19e271382bd8e6bf93bb280f269fbe1f6fa34b1183046fba7cbc803f1");
+    EXPECT_EQ(FormatHex(pair.first), "6364a1b737030cd41380a5ee8f19513585a8e8ec7d639a544c0e98426654");
+    EXPECT_EQ(FormatHex(pair.second), "2ce19e271382bd8e6bf93bb280f269fbe1f6fa34b1183046fba7cbc803f1");
     EXPECT_EQ(VORNCRYPT_GET(VornCrypt_Verify)(&public_key, &m, &pair), 1);
 
     BigNumber message;
     BigNumber shared = FromHex(kSenderOneTime);
     VORNCRYPT_GET(VornCrypt_EncodeSecret)(&public_key, &message, &shared);
-    EXPECT_EQ(ToHex(message), "2acab10c72dc2249639febf047eea212a89bb92b7b2055e011bc4735378b093d");
-    EXPECT_EQ(ToHex(shared), "6333a44ee3312adcb8edf4f25535c4232793bca2544dc501ed8aa0045b020a70");
+    EXPECT_EQ(FormatHex(message), "2acab10c72dc2249639febf047eea212a89bb92b7b2055e011bc4735378b093d");
+    EXPECT_EQ(FormatHex(shared), "6333a44ee3312adcb8edf4f25535c4232793bca2544dc501ed8aa0045b020a70");
     BigNumber received;
     VORNCRYPT_GET(VornCrypt_DecodeSecret)(&d, &message, &received);
-    EXPECT_EQ(ToHex(received), ToHex(shared));
+    EXPECT_EQ(FormatHex(received), FormatHex(shared));
 }
 
 TEST_F(WithTables, BothSigningNamesAreOneFunction) {
@@ -94,22 +77,14 @@ TEST_F(WithTables, PairTextToVerification) {
     NumberPair pair{};
     VORNCRYPT_GET(VornCrypt_Sign)(&d, &k, &m, &pair);
 
-    // s first, then r; words least significant first.
-    char text[200];
-    int at = 0;
-    for (const BigNumber* member : {&pair.second, &pair.first}) {
-        at += std::snprintf(text + at, sizeof text - at, "%02X", member->word[0]);
-        for (int i = 1; i <= member->word[0]; ++i) {
-            at += std::snprintf(text + at, sizeof text - at, "%04X", member->word[i]);
-        }
-    }
+    const std::string text = FormatPairText(pair);
     NumberPair read;
-    ASSERT_EQ(VORNCRYPT_GET(AssembleKeys)(&read, text), 1);
+    ASSERT_EQ(VORNCRYPT_GET(AssembleKeys)(&read, text.c_str()), 1);
     EXPECT_EQ(0, std::memcmp(&read, &pair, sizeof pair));
     EXPECT_EQ(VORNCRYPT_GET(VornCrypt_Verify)(&public_key, &m, &read), 1);
     BigNumber recovered;
     VORNCRYPT_GET(VornCrypt_DecodePublic)(&public_key, &recovered, &read);
-    EXPECT_EQ(ToHex(recovered), "cafe");
+    EXPECT_EQ(FormatHex(recovered), "cafe");
 }
 
 TEST_F(PublicKeyHost, PairBracketAndClearing) {

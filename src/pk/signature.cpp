@@ -13,7 +13,7 @@
 namespace vorncrypt {
 namespace {
 
-// a := (a - b) mod n for a < n and b < n.
+// a := a - b, first adding n when b is the larger; b < n.
 void SubtractModOrder(BigNumber& a, const BigNumber& b, const BigNumber& order) {
     if (NumCompare(b, a) > 0) NumAdd(a, order);
     NumSubtract(a, b);

@@ -15,7 +15,7 @@ int HexValue(char c) {
 
 }  // namespace
 
-BigNumber BaseOrder() {
+BigNumber BasePointOrder() {
     BigNumber n{};
     ParseHex("1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111", n);
     return n;

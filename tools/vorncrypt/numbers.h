@@ -9,7 +9,7 @@
 #include "vorncrypt.h"
 
 // n, the order of the base point: keys and one-time numbers lie in 1 .. n-1.
-BigNumber BaseOrder();
+BigNumber BasePointOrder();
 
 // False unless text is 1 to 64 hex digits and nothing else.
 bool ParseHex(const std::string& text, BigNumber& number);

@@ -28,7 +28,7 @@ bool FillRandom(unsigned char* bytes, size_t size) {
 }
 
 bool InScalarRange(const BigNumber& number) {
-    return !IsZero(number) && Compare(number, BaseOrder()) < 0;
+    return !IsZero(number) && Compare(number, BasePointOrder()) < 0;
 }
 
 }  // namespace
