@@ -42,15 +42,19 @@ TEST_F(WithTables, KnownAnswers) {
     const BigNumber m = FromHex("3d2c613f");
     NumberPair pair{};
     VORNCRYPT_GET(VornCrypt_Sign)(&d, &k, &m, &pair);
-    EXPECT_EQ(FormatHex(pair.first), "6364a1b737030cd41380a5ee8f19513585a8e8ec7d639a544c0e98426654");
-    EXPECT_EQ(FormatHex(pair.second), "2ce19e271382bd8e6bf93bb280f269fbe1f6fa34b1183046fba7cbc803f1");
+    EXPECT_EQ(FormatHex(pair.first),
+              "6364a1b737030cd41380a5ee8f19513585a8e8ec7d639a544c0e98426654");
+    EXPECT_EQ(FormatHex(pair.second),
+              "2ce19e271382bd8e6bf93bb280f269fbe1f6fa34b1183046fba7cbc803f1");
     EXPECT_EQ(VORNCRYPT_GET(VornCrypt_Verify)(&public_key, &m, &pair), 1);
 
     BigNumber message;
     BigNumber shared = FromHex(kSenderOneTime);
     VORNCRYPT_GET(VornCrypt_EncodeSecret)(&public_key, &message, &shared);
-    EXPECT_EQ(FormatHex(message), "2acab10c72dc2249639febf047eea212a89bb92b7b2055e011bc4735378b093d");
-    EXPECT_EQ(FormatHex(shared), "6333a44ee3312adcb8edf4f25535c4232793bca2544dc501ed8aa0045b020a70");
+    EXPECT_EQ(FormatHex(message),
+              "2acab10c72dc2249639febf047eea212a89bb92b7b2055e011bc4735378b093d");
+    EXPECT_EQ(FormatHex(shared),
+              "6333a44ee3312adcb8edf4f25535c4232793bca2544dc501ed8aa0045b020a70");
     BigNumber received;
     VORNCRYPT_GET(VornCrypt_DecodeSecret)(&d, &message, &received);
     EXPECT_EQ(FormatHex(received), FormatHex(shared));
