@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "bignum/bignum.h"
 #include "curve/compress.h"
@@ -328,6 +330,48 @@ TEST_F(PublicKey, MessagesOutsideTheSubgroupShareNothing) {
         BigNumber shared = Num({9});
         DecodeSecret(d, Packed(message_point), shared);
         EXPECT_EQ(NumCount(shared), 0) << message_point;
+    }
+}
+
+// Once the tables exist, every operation works on the caller's stack only,
+// so threads running at once get what each would get alone.
+TEST_F(PublicKey, ThreadsShareNothingButTheTables) {
+    constexpr int kThreads = 8;
+    struct Job {
+        BigNumber d, k, m, q, shared;
+        NumberPair pair;
+        int verified;
+        BigNumber recovered;
+    };
+    std::mt19937_64 random(28);
+    std::vector<Job> jobs(kThreads);
+    for (Job& job : jobs) {
+        job.d = RandomScalar(random);
+        job.k = RandomScalar(random);
+        job.m = RandomNumBits(random, 32);
+    }
+    std::vector<std::thread> threads;
+    for (Job& job : jobs) {
+        threads.emplace_back([&job] {
+            MakePublicKey(job.q, job.d);
+            SignValue(job.d, job.k, job.m, job.pair);
+            job.verified = VerifySignature(job.q, job.m, job.pair);
+            RecoverValue(job.q, job.recovered, job.pair);
+            job.shared = job.k;
+            BigNumber message;
+            EncodeSecret(job.q, message, job.shared);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Job& job : jobs) {
+        EXPECT_EQ(job.q, PublicKeyOf(job.d));
+        const NumberPair alone = Signed(job.d, job.k, job.m);
+        EXPECT_EQ(0, std::memcmp(&job.pair, &alone, sizeof alone));
+        EXPECT_EQ(job.verified, 1);
+        EXPECT_EQ(job.recovered, job.m);
+        BigNumber shared = job.k, message;
+        EncodeSecret(job.q, message, shared);
+        EXPECT_EQ(job.shared, shared);
     }
 }
 
