@@ -101,24 +101,21 @@ void AddDigitMultiple(CurvePoint& sum, int digit, const CurvePoint& p) {
 
 }  // namespace
 
-// The non-adjacent form of k comes straight from the bits of 3k and k: the
-// digit of weight 2^(i-1) is bit i of 3k minus bit i of k. The walk goes
-// from the low end, doubling a running multiple of the point, and adds or
-// subtracts it at each non-zero digit, about one in three.
+// The walk goes from the low end of the non-adjacent form, doubling a
+// running multiple of the point, and adds or subtracts it at each non-zero
+// digit, about one in three.
 void PointMultiply(CurvePoint& p, const BigNumber& k) {
     CurvePoint multiple;
     PointCopy(multiple, p);
     PointSetInfinity(p);
+    if (NumCompareSmall(k, 0) == 0) return;
     BigNumber triple;
-    NumClear(triple);
-    if (NumCompareSmall(k, 0) != 0) {
-        NumMultiplySmall(triple, k, 3);
-        const int top = NumBitLength(triple) - 1;
-        for (int i = 1;; ++i) {
-            AddDigitMultiple(p, NafDigit(triple, k, i), multiple);
-            if (i >= top) break;
-            PointDouble(multiple);
-        }
+    NumMultiplySmall(triple, k, 3);
+    const int top = NumBitLength(triple) - 1;
+    for (int i = 1;; ++i) {
+        AddDigitMultiple(p, NafDigit(triple, k, i), multiple);
+        if (i >= top) break;
+        PointDouble(multiple);
     }
     // 3k gives k away.
     NumClear(triple);
