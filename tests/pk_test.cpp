@@ -8,18 +8,28 @@
 #include <thread>
 #include <vector>
 
-#include "bignum/bignum.h"
-#include "curve/compress.h"
-#include "curve/domain.h"
 #include "field/tables.h"
+#include "reference/bignum.h"
 #include "support/curve_points.h"
 #include "support/field_tables.h"
 #include "support/records.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 namespace {
 
-using PublicKey = WithFieldTables;
+// The library under test; everything unqualified is the reference.
+namespace lib = ::vorncrypt;
+
+// The reference's tables for the expected values, the library's for the
+// operations under test.
+class PublicKey : public WithFieldTables {
+protected:
+    static void SetUpTestSuite() {
+        WithFieldTables::SetUpTestSuite();
+        ASSERT_EQ(lib::BuildFieldTables(), 0);
+    }
+    static void TearDownTestSuite() { lib::FreeFieldTables(); }
+};
 
 BigNumber RandomScalar(std::mt19937_64& random) {
     BigNumber k;
@@ -32,19 +42,19 @@ BigNumber RandomScalar(std::mt19937_64& random) {
 
 BigNumber PublicKeyOf(const BigNumber& d) {
     BigNumber q;
-    MakePublicKey(q, d);
+    lib::MakePublicKey(q, d);
     return q;
 }
 
 NumberPair Signed(const BigNumber& d, const BigNumber& k, const BigNumber& m) {
     NumberPair pair{};
-    SignValue(d, k, m, pair);
+    lib::SignValue(d, k, m, pair);
     return pair;
 }
 
 BigNumber Recovered(const BigNumber& q, const NumberPair& pair) {
     BigNumber m;
-    RecoverValue(q, m, pair);
+    lib::RecoverValue(q, m, pair);
     return m;
 }
 
@@ -87,10 +97,10 @@ TEST_F(PublicKey, BothSidesOfTheTransportShareOneValue) {
         const BigNumber q = PublicKeyOf(d);
         BigNumber message;
         BigNumber sent = e;
-        EncodeSecret(q, message, sent);
+        lib::EncodeSecret(q, message, sent);
         EXPECT_EQ(message, PublicKeyOf(e));
         BigNumber received;
-        DecodeSecret(d, message, received);
+        lib::DecodeSecret(d, message, received);
         EXPECT_EQ(received, sent);
         EXPECT_NE(NumCount(received), 0);
         EXPECT_LE(NumBitLength(received), 255);
@@ -108,7 +118,7 @@ TEST_F(PublicKey, SignaturesVerifyAndGiveTheirValueBack) {
         ASSERT_NE(NumCount(pair.first), 0);
         EXPECT_LT(NumCompare(pair.first, BaseOrder), 0);
         EXPECT_LT(NumCompare(pair.second, BaseOrder), 0);
-        EXPECT_EQ(VerifySignature(q, m, pair), 1);
+        EXPECT_EQ(lib::VerifySignature(q, m, pair), 1);
         EXPECT_EQ(Recovered(q, pair), m);
 
         // Same inputs, same pair.
@@ -117,14 +127,14 @@ TEST_F(PublicKey, SignaturesVerifyAndGiveTheirValueBack) {
 
         BigNumber other_value = m;
         NumAddSmall(other_value, 1);
-        EXPECT_EQ(VerifySignature(q, other_value, pair), 0);
-        EXPECT_EQ(VerifySignature(PublicKeyOf(RandomScalar(random)), m, pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, other_value, pair), 0);
+        EXPECT_EQ(lib::VerifySignature(PublicKeyOf(RandomScalar(random)), m, pair), 0);
         for (int word = 1; word <= 16; ++word) {
             NumberPair changed = pair;
             BigNumber& member = word % 2 ? changed.first : changed.second;
             if (word > NumCount(member)) continue;
             member.word[word] ^= 0x0100;
-            EXPECT_EQ(VerifySignature(q, m, changed), 0) << "word " << word;
+            EXPECT_EQ(lib::VerifySignature(q, m, changed), 0) << "word " << word;
         }
     }
 }
@@ -138,8 +148,8 @@ TEST_F(PublicKey, ValuesOfTheOrderOrMoreComeBackReduced) {
         BigNumber reduced = m;
         NumRemainder(reduced, BaseOrder);
         EXPECT_EQ(Recovered(q, pair), reduced);
-        EXPECT_EQ(VerifySignature(q, m, pair), 0);
-        EXPECT_EQ(VerifySignature(q, reduced, pair), 1);
+        EXPECT_EQ(lib::VerifySignature(q, m, pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, reduced, pair), 1);
     }
 }
 
@@ -161,8 +171,8 @@ TEST_F(PublicKey, PairsOutsideTheSignatureRangesNeverVerify) {
         with(good.first, BaseOrder),  with(good.first, Plus(good.second, BaseOrder)),
     };
     for (const NumberPair& pair : refused) {
-        EXPECT_EQ(VerifySignature(q, m, pair), 0) << pair.first << " " << pair.second;
-        EXPECT_EQ(VerifySignature(q, Num({}), pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, m, pair), 0) << pair.first << " " << pair.second;
+        EXPECT_EQ(lib::VerifySignature(q, Num({}), pair), 0);
     }
 }
 
@@ -178,7 +188,7 @@ TEST_F(PublicKey, AZeroRStopsSigningAndLeavesTheSecondMember) {
     NumberPair pair{};
     pair.first = Num({7});
     pair.second = Num({0xBEEF, 0xCAFE});
-    SignValue(d, k, m, pair);
+    lib::SignValue(d, k, m, pair);
     EXPECT_EQ(NumCount(pair.first), 0);
     EXPECT_EQ(pair.second, Num({0xBEEF, 0xCAFE}));
 }
@@ -188,22 +198,22 @@ TEST_F(PublicKey, OutputsMayBeInputs) {
     const BigNumber d = RandomScalar(random);
     const BigNumber q = PublicKeyOf(d);
     BigNumber in_place = d;
-    MakePublicKey(in_place, in_place);
+    lib::MakePublicKey(in_place, in_place);
     EXPECT_EQ(in_place, q);
 
     const BigNumber e = RandomScalar(random);
     BigNumber message = q;  // the message overwrites the key it was sent to
     BigNumber shared = e;
-    EncodeSecret(message, message, shared);
+    lib::EncodeSecret(message, message, shared);
     EXPECT_EQ(message, PublicKeyOf(e));
     BigNumber received = d;
-    DecodeSecret(received, message, received);
+    lib::DecodeSecret(received, message, received);
     EXPECT_EQ(received, shared);
 
     const BigNumber m = Num({42});
     const NumberPair pair = Signed(d, e, m);
     BigNumber value = q;
-    RecoverValue(value, value, pair);
+    lib::RecoverValue(value, value, pair);
     EXPECT_EQ(value, m);
 }
 
@@ -224,7 +234,7 @@ TEST_F(PublicKey, CallerNumbersAreNormalisedOrRefused) {
     NumberPair padded_pair = pair;
     padded_pair.first.word[0] = 18;
     for (int i = NumCount(pair.first) + 1; i <= 18; ++i) padded_pair.first.word[i] = 0;
-    EXPECT_EQ(VerifySignature(q, m, padded_pair), 1);
+    EXPECT_EQ(lib::VerifySignature(q, m, padded_pair), 1);
 
     for (uint16_t count :
          {uint16_t{17}, uint16_t{18}, uint16_t{19}, uint16_t{255}, uint16_t{0xFFFF}}) {
@@ -234,46 +244,46 @@ TEST_F(PublicKey, CallerNumbersAreNormalisedOrRefused) {
         bad.word[0] = count;
 
         BigNumber out = Num({9, 9});
-        MakePublicKey(out, bad);
+        lib::MakePublicKey(out, bad);
         EXPECT_TRUE(AllZero(&out, sizeof out));
 
         BigNumber message = Num({9}), third = bad;
-        EncodeSecret(q, message, third);
+        lib::EncodeSecret(q, message, third);
         EXPECT_TRUE(AllZero(&message, sizeof message) && AllZero(&third, sizeof third));
         third = k;
-        EncodeSecret(bad, message, third);
+        lib::EncodeSecret(bad, message, third);
         EXPECT_TRUE(AllZero(&message, sizeof message) && AllZero(&third, sizeof third));
 
         out = Num({9});
-        DecodeSecret(bad, q, out);
+        lib::DecodeSecret(bad, q, out);
         EXPECT_TRUE(AllZero(&out, sizeof out));
         out = Num({9});
-        DecodeSecret(d, bad, out);
+        lib::DecodeSecret(d, bad, out);
         EXPECT_TRUE(AllZero(&out, sizeof out));
 
         NumberPair signed_pair = pair;
-        SignValue(bad, k, m, signed_pair);
+        lib::SignValue(bad, k, m, signed_pair);
         EXPECT_TRUE(AllZero(&signed_pair, sizeof signed_pair));
         signed_pair = pair;
-        SignValue(d, bad, m, signed_pair);
+        lib::SignValue(d, bad, m, signed_pair);
         EXPECT_TRUE(AllZero(&signed_pair, sizeof signed_pair));
         signed_pair = pair;
-        SignValue(d, k, bad, signed_pair);
+        lib::SignValue(d, k, bad, signed_pair);
         EXPECT_TRUE(AllZero(&signed_pair, sizeof signed_pair));
 
         NumberPair bad_pair = pair;
         bad_pair.first = bad;
-        EXPECT_EQ(VerifySignature(q, m, bad_pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, m, bad_pair), 0);
         out = Num({9});
-        RecoverValue(q, out, bad_pair);
+        lib::RecoverValue(q, out, bad_pair);
         EXPECT_TRUE(AllZero(&out, sizeof out));
         bad_pair = pair;
         bad_pair.second = bad;
-        EXPECT_EQ(VerifySignature(q, m, bad_pair), 0);
-        EXPECT_EQ(VerifySignature(bad, m, pair), 0);
-        EXPECT_EQ(VerifySignature(q, bad, pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, m, bad_pair), 0);
+        EXPECT_EQ(lib::VerifySignature(bad, m, pair), 0);
+        EXPECT_EQ(lib::VerifySignature(q, bad, pair), 0);
         out = Num({9});
-        RecoverValue(bad, out, pair);
+        lib::RecoverValue(bad, out, pair);
         EXPECT_TRUE(AllZero(&out, sizeof out));
     }
 }
@@ -303,13 +313,13 @@ TEST_F(PublicKey, KeysThatAreNoUsablePointAreRefused) {
         forged.first = x;
         NumAddSmall(forged.first, 1);  // m = 1
         forged.second = k;
-        EXPECT_EQ(VerifySignature(key, Num({1}), forged), 0);
+        EXPECT_EQ(lib::VerifySignature(key, Num({1}), forged), 0);
         BigNumber value = Num({9});
-        RecoverValue(key, value, forged);
+        lib::RecoverValue(key, value, forged);
         EXPECT_EQ(NumCount(value), 0);
         BigNumber message = Num({9});
         BigNumber third = k;
-        EncodeSecret(key, message, third);
+        lib::EncodeSecret(key, message, third);
         EXPECT_EQ(NumCount(message), 0);
         EXPECT_EQ(NumCount(third), 0);
     }
@@ -328,7 +338,7 @@ TEST_F(PublicKey, MessagesOutsideTheSubgroupShareNothing) {
     PointAdd(mixed, small);
     for (const CurvePoint& message_point : {small, Unpacked(Num({1})), mixed}) {
         BigNumber shared = Num({9});
-        DecodeSecret(d, Packed(message_point), shared);
+        lib::DecodeSecret(d, Packed(message_point), shared);
         EXPECT_EQ(NumCount(shared), 0) << message_point;
     }
 }
@@ -353,13 +363,13 @@ TEST_F(PublicKey, ThreadsShareNothingButTheTables) {
     std::vector<std::thread> threads;
     for (Job& job : jobs) {
         threads.emplace_back([&job] {
-            MakePublicKey(job.q, job.d);
-            SignValue(job.d, job.k, job.m, job.pair);
-            job.verified = VerifySignature(job.q, job.m, job.pair);
-            RecoverValue(job.q, job.recovered, job.pair);
+            lib::MakePublicKey(job.q, job.d);
+            lib::SignValue(job.d, job.k, job.m, job.pair);
+            job.verified = lib::VerifySignature(job.q, job.m, job.pair);
+            lib::RecoverValue(job.q, job.recovered, job.pair);
             job.shared = job.k;
             BigNumber message;
-            EncodeSecret(job.q, message, job.shared);
+            lib::EncodeSecret(job.q, message, job.shared);
         });
     }
     for (std::thread& thread : threads) thread.join();
@@ -370,7 +380,7 @@ TEST_F(PublicKey, ThreadsShareNothingButTheTables) {
         EXPECT_EQ(job.verified, 1);
         EXPECT_EQ(job.recovered, job.m);
         BigNumber shared = job.k, message;
-        EncodeSecret(job.q, message, shared);
+        lib::EncodeSecret(job.q, message, shared);
         EXPECT_EQ(job.shared, shared);
     }
 }
@@ -381,27 +391,27 @@ TEST_F(PublicKey, NothingIsComputedWithoutTheTables) {
     const BigNumber q = PublicKeyOf(d);
     const BigNumber m = Num({77});
     const NumberPair pair = Signed(d, RandomScalar(random), m);
-    FreeFieldTables();
+    lib::FreeFieldTables();
     BigNumber out = Num({9});
-    MakePublicKey(out, d);
+    lib::MakePublicKey(out, d);
     EXPECT_TRUE(AllZero(&out, sizeof out));
     BigNumber message = Num({9});
     BigNumber third = d;
-    EncodeSecret(q, message, third);
+    lib::EncodeSecret(q, message, third);
     EXPECT_TRUE(AllZero(&message, sizeof message) && AllZero(&third, sizeof third));
     out = Num({9});
-    DecodeSecret(d, q, out);
+    lib::DecodeSecret(d, q, out);
     EXPECT_TRUE(AllZero(&out, sizeof out));
     NumberPair signed_pair = pair;
-    SignValue(d, d, m, signed_pair);
+    lib::SignValue(d, d, m, signed_pair);
     EXPECT_TRUE(AllZero(&signed_pair, sizeof signed_pair));
-    EXPECT_EQ(VerifySignature(q, m, pair), 0);
+    EXPECT_EQ(lib::VerifySignature(q, m, pair), 0);
     out = Num({9});
-    RecoverValue(q, out, pair);
+    lib::RecoverValue(q, out, pair);
     EXPECT_TRUE(AllZero(&out, sizeof out));
-    ASSERT_EQ(BuildFieldTables(), 0);
-    EXPECT_EQ(VerifySignature(q, m, pair), 1);
+    ASSERT_EQ(lib::BuildFieldTables(), 0);
+    EXPECT_EQ(lib::VerifySignature(q, m, pair), 1);
 }
 
 }  // namespace
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

@@ -1,11 +1,9 @@
 #include "curve_points.h"
 
-#include "bignum/bignum.h"
-#include "curve/compress.h"
-#include "curve/domain.h"
 #include "records.h"
+#include "reference/bignum.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 
 bool OnCurve(const CurvePoint& p) {
     if (PointIsInfinity(p)) return true;
@@ -82,4 +80,4 @@ std::vector<CurvePoint> SubfieldPoints() {
     return points;
 }
 
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

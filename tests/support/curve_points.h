@@ -5,10 +5,10 @@
 #include <ostream>
 #include <vector>
 
-#include "curve/curve.h"
+#include "reference/curve.h"
 #include "vorncrypt.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 
 // y^2 + xy = x^3 + b, or O.
 bool OnCurve(const CurvePoint& p);
@@ -28,6 +28,6 @@ CurvePoint BaseMultiple(const BigNumber& k);
 // Every point of the curve over GF(2^15), O first.
 std::vector<CurvePoint> SubfieldPoints();
 
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference
 
 #endif

@@ -2,7 +2,7 @@
 
 #include <iomanip>
 
-#include "bignum/bignum.h"
+#include "reference/bignum.h"
 
 BigNumber Num(std::initializer_list<uint16_t> words) {
     BigNumber n{};
@@ -31,29 +31,31 @@ BigNumber RandomNumBits(std::mt19937_64& random, int bits) {
     return n;
 }
 
-vorncrypt::FieldElement Elem(std::initializer_list<uint16_t> coefficients) {
-    vorncrypt::FieldElement e{};
+vorncrypt::reference::FieldElement Elem(std::initializer_list<uint16_t> coefficients) {
+    vorncrypt::reference::FieldElement e{};
     for (uint16_t c : coefficients) e.word[++e.word[0]] = c;
     return e;
 }
 
-vorncrypt::FieldElement RandomElem(std::mt19937_64& random) {
-    vorncrypt::FieldElement e{};
-    const int count = static_cast<int>(random() % (vorncrypt::kFieldDegree + 1));
+vorncrypt::reference::FieldElement RandomElem(std::mt19937_64& random) {
+    vorncrypt::reference::FieldElement e{};
+    const int count = static_cast<int>(random() % (vorncrypt::reference::kFieldDegree + 1));
     e.word[0] = static_cast<uint16_t>(count);
     for (int i = 1; i <= count; ++i) e.word[i] = static_cast<uint16_t>(random() & 0x7FFF);
     if (count > 0 && e.word[count] == 0) e.word[count] = 1;
     return e;
 }
 
-vorncrypt::FieldElement RandomNonZeroElem(std::mt19937_64& random) {
-    vorncrypt::FieldElement e;
+vorncrypt::reference::FieldElement RandomNonZeroElem(std::mt19937_64& random) {
+    vorncrypt::reference::FieldElement e;
     do e = RandomElem(random);
     while (e.word[0] == 0);
     return e;
 }
 
-bool operator==(const BigNumber& a, const BigNumber& b) { return vorncrypt::NumCompare(a, b) == 0; }
+bool operator==(const BigNumber& a, const BigNumber& b) {
+    return vorncrypt::reference::NumCompare(a, b) == 0;
+}
 
 std::ostream& operator<<(std::ostream& out, const BigNumber& n) {
     out << "[" << n.word[0] << "]";
@@ -63,7 +65,7 @@ std::ostream& operator<<(std::ostream& out, const BigNumber& n) {
     return out;
 }
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 
 bool operator==(const FieldElement& a, const FieldElement& b) { return FieldEqual(a, b) == 1; }
 
@@ -75,4 +77,4 @@ std::ostream& operator<<(std::ostream& out, const FieldElement& e) {
     return out << "}";
 }
 
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <random>
 
-#include "field/field.h"
+#include "reference/field.h"
 #include "vorncrypt.h"
 
 // A number from its value words, least significant first (the count is
@@ -20,18 +20,18 @@ BigNumber RandomNum(std::mt19937_64& random, int words);
 BigNumber RandomNumBits(std::mt19937_64& random, int bits);
 
 // An element from its coefficients, constant first.
-vorncrypt::FieldElement Elem(std::initializer_list<uint16_t> coefficients);
+vorncrypt::reference::FieldElement Elem(std::initializer_list<uint16_t> coefficients);
 // A normalised element of up to 17 coefficients, never zero.
-vorncrypt::FieldElement RandomNonZeroElem(std::mt19937_64& random);
-vorncrypt::FieldElement RandomElem(std::mt19937_64& random);
+vorncrypt::reference::FieldElement RandomNonZeroElem(std::mt19937_64& random);
+vorncrypt::reference::FieldElement RandomElem(std::mt19937_64& random);
 
 // Compare the value parts only: words above the count are not part of it.
 bool operator==(const BigNumber& a, const BigNumber& b);
 std::ostream& operator<<(std::ostream& out, const BigNumber& n);
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 bool operator==(const FieldElement& a, const FieldElement& b);
 std::ostream& operator<<(std::ostream& out, const FieldElement& e);
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference
 
 #endif

@@ -1,17 +1,16 @@
 // GF(2^15) tables and GF(2^255) arithmetic: known values, a table-free
 // reference product, and the field laws on random elements.
-#include "field/field.h"
+#include "reference/field.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "bignum/bignum.h"
-#include "field/tables.h"
+#include "reference/bignum.h"
 #include "support/field_tables.h"
 #include "support/records.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 namespace {
 
 using FieldArithmetic = WithFieldTables;
@@ -265,4 +264,4 @@ TEST_F(FieldArithmetic, ConversionsToAndFromIntegers) {
 }
 
 }  // namespace
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

@@ -3,15 +3,13 @@
 // checked on every one of them.
 #include <gtest/gtest.h>
 
-#include "bignum/bignum.h"
-#include "curve/compress.h"
-#include "curve/curve.h"
-#include "curve/domain.h"
+#include "reference/bignum.h"
+#include "reference/curve.h"
 #include "support/curve_points.h"
 #include "support/field_tables.h"
 #include "support/records.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 namespace {
 
 constexpr uint16_t kSubfieldGroupOrder = 32736;
@@ -92,24 +90,6 @@ TEST_F(SmallCurve, MultiplicationMatchesRepeatedAddition) {
     }
 }
 
-TEST_F(SmallCurve, JointMultiplicationMatchesTwoMultiplications) {
-    std::mt19937_64 random(27);
-    const auto& points = Points();
-    for (int i = 0; i < 5000; ++i) {
-        const CurvePoint& p = points[random() % points.size()];
-        // Often the same point, its negative or O, where additions meet
-        // their special cases.
-        const CurvePoint q = i % 4 == 0   ? p
-                             : i % 4 == 1 ? Negative(p)
-                                          : points[random() % points.size()];
-        const BigNumber j = NumFromU64(random() % (i % 3 == 0 ? 8 : 70000));
-        const BigNumber k = NumFromU64(random() % (i % 5 == 0 ? 8 : 70000));
-        CurvePoint joint;
-        PointMultiplySum(joint, p, j, q, k);
-        ASSERT_EQ(joint, Sum(Multiple(p, j), Multiple(q, k))) << j << " " << k << " " << p << q;
-    }
-}
-
 TEST_F(SmallCurve, ThePointWithXZeroHasOrderTwo) {
     const CurvePoint half = Unpacked(Num({1}));
     ASSERT_TRUE(FieldIsZero(half.x));
@@ -123,4 +103,4 @@ TEST_F(SmallCurve, ThePointWithXZeroHasOrderTwo) {
 }
 
 }  // namespace
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

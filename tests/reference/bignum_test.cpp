@@ -1,12 +1,12 @@
 // Big-number operations at the places where carries, borrows and the count
 // word go wrong, and their laws on random operands.
-#include "bignum/bignum.h"
+#include "reference/bignum.h"
 
 #include <gtest/gtest.h>
 
 #include "support/records.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 namespace {
 
 TEST(NumCarriesAndBorrows, CountGrowsAndShrinks) {
@@ -124,4 +124,4 @@ TEST(NumRemainder, ExactMultiplesAndSmallDividends) {
 }
 
 }  // namespace
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

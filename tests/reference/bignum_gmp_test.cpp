@@ -3,10 +3,10 @@
 #include <gmp.h>
 #include <gtest/gtest.h>
 
-#include "bignum/bignum.h"
+#include "reference/bignum.h"
 #include "support/records.h"
 
-namespace vorncrypt {
+namespace vorncrypt::reference {
 namespace {
 
 class Mpz {
@@ -135,4 +135,4 @@ TEST(NumAgainstGmp, MulModWithAnyAliasing) {
 }
 
 }  // namespace
-}  // namespace vorncrypt
+}  // namespace vorncrypt::reference

@@ -1,0 +1,124 @@
+// The group law in affine coordinates, with one field inversion per
+// addition or doubling, and scalar multiplication by signed digits.
+#include "reference/curve.h"
+
+#include "reference/bignum.h"
+
+namespace vorncrypt::reference {
+
+void PointSetInfinity(CurvePoint& p) {
+    p.x.word[0] = 0;
+    p.y.word[0] = 0;
+}
+
+void PointCopy(CurvePoint& destination, const CurvePoint& source) {
+    FieldCopy(destination.x, source.x);
+    FieldCopy(destination.y, source.y);
+}
+
+void PointNegate(CurvePoint& p) { FieldAdd(p.y, p.x, p.y); }
+
+// lambda = x + y/x; x3 = lambda^2 + lambda; y3 = x^2 + lambda x3 + x3.
+// The formula needs 1/x: O doubles to O, and (0, sqrt b) has order 2, so
+// both give O here rather than going on without an inverse.
+void PointDouble(CurvePoint& p) {
+    FieldElement inverse;
+    if (FieldInvert(inverse, p.x) != 0) {
+        PointSetInfinity(p);
+        return;
+    }
+    FieldElement lambda;
+    FieldElement product;
+    FieldMultiply(product, p.y, inverse);
+    FieldAdd(lambda, p.x, product);
+    FieldElement x3;
+    FieldSquare(x3, lambda);
+    FieldAdd(x3, x3, lambda);
+    FieldElement y3;
+    FieldSquare(y3, p.x);
+    FieldMultiply(product, lambda, x3);
+    FieldAdd(y3, y3, product);
+    FieldAdd(p.y, y3, x3);
+    FieldCopy(p.x, x3);
+}
+
+// lambda = (y1 + y2)/(x1 + x2); x3 = lambda^2 + lambda + x1 + x2;
+// y3 = lambda (x1 + x3) + x3 + y1.
+void PointAdd(CurvePoint& p, const CurvePoint& q) {
+    if (PointIsInfinity(q)) return;
+    if (PointIsInfinity(p)) {
+        PointCopy(p, q);
+        return;
+    }
+    if (FieldEqual(p.x, q.x)) {
+        if (FieldEqual(p.y, q.y)) {
+            PointDouble(p);
+        } else {
+            PointSetInfinity(p);
+        }
+        return;
+    }
+    FieldElement tx;
+    FieldElement ty;
+    FieldElement inverse;
+    FieldAdd(tx, p.x, q.x);
+    FieldAdd(ty, p.y, q.y);
+    FieldInvert(inverse, tx);  // tx is not zero: the x coordinates differ
+    FieldElement lambda;
+    FieldMultiply(lambda, ty, inverse);
+    FieldElement x3;
+    FieldSquare(x3, lambda);
+    FieldAdd(x3, x3, lambda);
+    FieldAdd(x3, x3, tx);
+    FieldElement sum;
+    FieldAdd(sum, p.x, x3);
+    FieldElement y3;
+    FieldMultiply(y3, lambda, sum);
+    FieldAdd(y3, y3, x3);
+    FieldAdd(p.y, y3, p.y);
+    FieldCopy(p.x, x3);
+}
+
+void PointSubtract(CurvePoint& p, const CurvePoint& q) {
+    CurvePoint negative;
+    PointCopy(negative, q);
+    PointNegate(negative);
+    PointAdd(p, negative);
+}
+
+namespace {
+
+// The digit of weight 2^(i-1) in the non-adjacent form of k, from the bits
+// of 3k and k: +1, 0 or -1.
+int NafDigit(const BigNumber& triple, const BigNumber& k, int i) {
+    return NumBit(triple, i) - NumBit(k, i);
+}
+
+void AddDigitMultiple(CurvePoint& sum, int digit, const CurvePoint& p) {
+    if (digit > 0) PointAdd(sum, p);
+    if (digit < 0) PointSubtract(sum, p);
+}
+
+}  // namespace
+
+// The walk goes from the low end of the non-adjacent form, doubling a
+// running multiple of the point, and adds or subtracts it at each non-zero
+// digit, about one in three.
+void PointMultiply(CurvePoint& p, const BigNumber& k) {
+    CurvePoint multiple;
+    PointCopy(multiple, p);
+    PointSetInfinity(p);
+    if (NumCompareSmall(k, 0) == 0) return;
+    BigNumber triple;
+    NumMultiplySmall(triple, k, 3);
+    const int top = NumBitLength(triple) - 1;
+    for (int i = 1;; ++i) {
+        AddDigitMultiple(p, NafDigit(triple, k, i), multiple);
+        if (i >= top) break;
+        PointDouble(multiple);
+    }
+    // 3k gives k away.
+    NumClear(triple);
+}
+
+}  // namespace vorncrypt::reference
