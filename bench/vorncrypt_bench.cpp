@@ -6,36 +6,19 @@
 #include <random>
 #include <vector>
 
-#include "bignum/bignum.h"
-#include "curve/curve.h"
-#include "curve/domain.h"
-#include "field/field.h"
-#include "field/tables.h"
 #include "numbers.h"
 #include "vorncrypt.h"
 
 namespace {
 
-using namespace vorncrypt;
-
-// A fixed scalar in 1 .. n-1 drawn from a seeded generator.
+// A fixed scalar below 2^240 < n, drawn from a seeded generator.
 BigNumber Scalar(uint64_t seed) {
     std::mt19937_64 random(seed);
     BigNumber k{};
-    k.word[0] = 16;
-    for (int i = 1; i <= 16; ++i) k.word[i] = static_cast<uint16_t>(random());
-    k.word[16] = 0;
-    NumNormalise(k);
+    k.word[0] = 15;
+    for (int i = 1; i <= 15; ++i) k.word[i] = static_cast<uint16_t>(random());
+    k.word[15] |= 0x8000;
     return k;
-}
-
-FieldElement Element(uint64_t seed) {
-    std::mt19937_64 random(seed);
-    FieldElement e{};
-    e.word[0] = kFieldDegree;
-    for (int i = 1; i <= kFieldDegree; ++i)
-        e.word[i] = static_cast<uint16_t>(1 + random() % 0x7FFE);
-    return e;
 }
 
 struct Keys {
@@ -156,78 +139,5 @@ void InitAndQuit(benchmark::State& state) {
     }
 }
 BENCHMARK(InitAndQuit)->Name("VornCrypt/Init");
-
-// The primitives, on the library's layers linked in directly.
-class Primitives : public benchmark::Fixture {
-public:
-    void SetUp(const benchmark::State&) override { BuildFieldTables(); }
-};
-
-BENCHMARK_F(Primitives, FieldMultiply)(benchmark::State& state) {
-    const FieldElement a = Element(6), b = Element(7);
-    FieldElement r;
-    for (auto _ : state) {
-        FieldMultiply(r, a, b);
-        benchmark::DoNotOptimize(r);
-    }
-}
-
-BENCHMARK_F(Primitives, FieldSquare)(benchmark::State& state) {
-    const FieldElement a = Element(8);
-    FieldElement r;
-    for (auto _ : state) {
-        FieldSquare(r, a);
-        benchmark::DoNotOptimize(r);
-    }
-}
-
-BENCHMARK_F(Primitives, FieldInvert)(benchmark::State& state) {
-    const FieldElement a = Element(9);
-    FieldElement r;
-    for (auto _ : state) benchmark::DoNotOptimize(FieldInvert(r, a));
-}
-
-BENCHMARK_F(Primitives, FieldSolveQuadratic)(benchmark::State& state) {
-    FieldElement q = Element(10);
-    q.word[1] &= 0x7FFE;  // trace 0: solvable
-    FieldElement p;
-    for (auto _ : state) benchmark::DoNotOptimize(FieldSolveQuadratic(p, q));
-}
-
-BENCHMARK_F(Primitives, PointAdd)(benchmark::State& state) {
-    CurvePoint q = BasePoint;
-    PointDouble(q);
-    for (auto _ : state) {
-        CurvePoint p = BasePoint;
-        PointAdd(p, q);
-        benchmark::DoNotOptimize(p);
-    }
-}
-
-BENCHMARK_F(Primitives, PointDouble)(benchmark::State& state) {
-    for (auto _ : state) {
-        CurvePoint p = BasePoint;
-        PointDouble(p);
-        benchmark::DoNotOptimize(p);
-    }
-}
-
-BENCHMARK_F(Primitives, PointMultiply241)(benchmark::State& state) {
-    const BigNumber k = Scalar(11);
-    for (auto _ : state) {
-        CurvePoint p = BasePoint;
-        PointMultiply(p, k);
-        benchmark::DoNotOptimize(p);
-    }
-}
-
-BENCHMARK_F(Primitives, NumMulMod)(benchmark::State& state) {
-    const BigNumber a = Scalar(12), b = Scalar(13);
-    BigNumber r;
-    for (auto _ : state) {
-        NumMulMod(r, a, b, BaseOrder);
-        benchmark::DoNotOptimize(r);
-    }
-}
 
 }  // namespace

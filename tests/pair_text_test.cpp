@@ -4,12 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "bignum/bignum.h"
 #include "pk/pk.h"
+#include "reference/bignum.h"
 #include "support/records.h"
 
 namespace vorncrypt {
 namespace {
+
+using reference::NumCount;
 
 struct Read {
     int result;

@@ -8,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "field/tables.h"
 #include "reference/bignum.h"
 #include "support/curve_points.h"
 #include "support/field_tables.h"
@@ -26,9 +25,9 @@ class PublicKey : public WithFieldTables {
 protected:
     static void SetUpTestSuite() {
         WithFieldTables::SetUpTestSuite();
-        ASSERT_EQ(lib::BuildFieldTables(), 0);
+        ASSERT_EQ(lib::PublicKeyInit(), 0);
     }
-    static void TearDownTestSuite() { lib::FreeFieldTables(); }
+    static void TearDownTestSuite() { lib::PublicKeyQuit(); }
 };
 
 BigNumber RandomScalar(std::mt19937_64& random) {
@@ -391,7 +390,7 @@ TEST_F(PublicKey, NothingIsComputedWithoutTheTables) {
     const BigNumber q = PublicKeyOf(d);
     const BigNumber m = Num({77});
     const NumberPair pair = Signed(d, RandomScalar(random), m);
-    lib::FreeFieldTables();
+    lib::PublicKeyQuit();
     BigNumber out = Num({9});
     lib::MakePublicKey(out, d);
     EXPECT_TRUE(AllZero(&out, sizeof out));
@@ -409,7 +408,7 @@ TEST_F(PublicKey, NothingIsComputedWithoutTheTables) {
     out = Num({9});
     lib::RecoverValue(q, out, pair);
     EXPECT_TRUE(AllZero(&out, sizeof out));
-    ASSERT_EQ(lib::BuildFieldTables(), 0);
+    ASSERT_EQ(lib::PublicKeyInit(), 0);
     EXPECT_EQ(lib::VerifySignature(q, m, pair), 1);
 }
 

@@ -1,53 +1,72 @@
-// Remainder and modular product: the arithmetic modulo the base point's
-// order that signatures need.
-#include "bignum/bignum.h"
+#include "bignum/modular.h"
+
+#include "bignum/ct.h"
 
 namespace vorncrypt {
+namespace {
 
-// Binary long division. The divisor is shifted up until it covers u, then
-// back down one bit at a time, subtracting wherever it fits. With u of at
-// most 17 words the shifted divisor always fits in 18.
-void NumRemainder(BigNumber& u, const BigNumber& v) {
-    BigNumber t;
-    NumCopy(t, v);
-    int shift = 0;
-    while (NumCompare(u, t) > 0) {
-        NumShiftLeft(t, 1);
-        ++shift;
-    }
-    for (;;) {
-        if (NumCompare(t, u) > 0) {
-            if (shift == 0) break;
-            NumShiftRight(t, 1);
-            --shift;
-        } else {
-            NumSubtract(u, t);
+// a b / 2^256 mod m, for a below 2^256 and b below m, by limbs (CIOS): the
+// running sum stays below 2m, so one masked subtraction ends it.
+void MontgomeryMultiply(Uint256& r, const Uint256& a, const Uint256& b, const Modulus& modulus) {
+    uint32_t t[kUint256Limbs + 2] = {};
+    for (int i = 0; i < kUint256Limbs; ++i) {
+        uint64_t carry = 0;
+        for (int j = 0; j < kUint256Limbs; ++j) {
+            carry += uint64_t{t[j]} + uint64_t{a.limb[j]} * b.limb[i];
+            t[j] = static_cast<uint32_t>(carry);
+            carry >>= 32;
         }
+        carry += t[kUint256Limbs];
+        t[kUint256Limbs] = static_cast<uint32_t>(carry);
+        t[kUint256Limbs + 1] = static_cast<uint32_t>(carry >> 32);
+
+        const uint32_t q = t[0] * modulus.minus_inverse;
+        carry = (uint64_t{t[0]} + uint64_t{q} * modulus.m.limb[0]) >> 32;
+        for (int j = 1; j < kUint256Limbs; ++j) {
+            carry += uint64_t{t[j]} + uint64_t{q} * modulus.m.limb[j];
+            t[j - 1] = static_cast<uint32_t>(carry);
+            carry >>= 32;
+        }
+        carry += t[kUint256Limbs];
+        t[kUint256Limbs - 1] = static_cast<uint32_t>(carry);
+        t[kUint256Limbs] = t[kUint256Limbs + 1] + static_cast<uint32_t>(carry >> 32);
     }
+    // t < 2m < 2^256, so t[8] is zero and the value is in t[0 .. 7].
+    Uint256 sum;
+    for (int i = 0; i < kUint256Limbs; ++i) sum.limb[i] = t[i];
+    Uint256 reduced;
+    const uint32_t below = MaskOfBit(Uint256Subtract(reduced, sum, modulus.m));
+    Uint256Select(r, below, sum, reduced);
 }
 
-// Shift-and-add over every bit of v's words, lowest first, keeping both the
-// sum and the running multiple of w reduced. u is written only at the end,
-// so it may be any of the operands.
-void NumMulMod(BigNumber& u, const BigNumber& v, const BigNumber& w, const BigNumber& m) {
-    BigNumber sum;
-    BigNumber multiple;
-    NumClear(sum);
-    NumCopy(multiple, w);
-    for (int i = 1; i <= v.word[0]; ++i) {
-        const uint16_t word = v.word[i];
-        for (int bit = 0; bit < 16; ++bit) {
-            if ((word >> bit) & 1u) {
-                NumAdd(sum, multiple);
-                NumRemainder(sum, m);
-            }
-            NumShiftLeft(multiple, 1);
-            NumRemainder(multiple, m);
-        }
-    }
-    NumCopy(u, sum);
-    NumClear(sum);
-    NumClear(multiple);
+}  // namespace
+
+void ModReduce(Uint256& r, const Uint256& a, const Modulus& modulus) {
+    Uint256 one{};
+    one.limb[0] = 1;
+    Uint256 times_r;
+    MontgomeryMultiply(times_r, a, modulus.r_squared, modulus);  // a 2^256 mod m
+    MontgomeryMultiply(r, times_r, one, modulus);
+}
+
+void ModMultiply(Uint256& r, const Uint256& a, const Uint256& b, const Modulus& modulus) {
+    Uint256 divided;
+    MontgomeryMultiply(divided, a, b, modulus);  // a b / 2^256
+    MontgomeryMultiply(r, divided, modulus.r_squared, modulus);
+}
+
+void ModAdd(Uint256& r, const Uint256& a, const Uint256& b, const Modulus& modulus) {
+    Uint256 sum, reduced;
+    Uint256Add(sum, a, b);  // below 2m < 2^256: no carry
+    const uint32_t below = MaskOfBit(Uint256Subtract(reduced, sum, modulus.m));
+    Uint256Select(r, below, sum, reduced);
+}
+
+void ModSubtract(Uint256& r, const Uint256& a, const Uint256& b, const Modulus& modulus) {
+    Uint256 difference, wrapped;
+    const uint32_t borrow = MaskOfBit(Uint256Subtract(difference, a, b));
+    Uint256Add(wrapped, difference, modulus.m);
+    Uint256Select(r, borrow, wrapped, difference);
 }
 
 }  // namespace vorncrypt

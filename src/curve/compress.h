@@ -1,26 +1,19 @@
 // Points as single numbers: O packs to 0, (0, sqrt b) to 1, any other point
-// to 2x + (the low bit of y/x). Unpacking solves the curve equation for y.
+// to 2x + ybit, with x in the tower form and ybit = Tr(y/x) = Tr(lambda + x).
 #ifndef VORNCRYPT_CURVE_COMPRESS_H
 #define VORNCRYPT_CURVE_COMPRESS_H
 
-#include <cstdint>
-
-#include "curve/curve.h"
-#include "vorncrypt.h"
+#include "bignum/uint256.h"
+#include "curve/engine.h"
+#include "curve/point.h"
+#include "curve/tables.h"
 
 namespace vorncrypt {
 
-// The low bit of y/x, which tells (x, y) from (x, x + y); 0 when x is 0.
-int PointYBit(const CurvePoint& p);
-void PointPack(const CurvePoint& p, BigNumber& k);
-// P := the point k packs. A k of 2^256 or more, or one whose x has no point
-// on the curve, gives O.
-void PointUnpack(CurvePoint& p, const BigNumber& k);
-// Sets P.y so that P lies on the curve with the given y-bit: 1 on success,
-// 0 with P.y untouched when no point has this x.
-int PointSolveY(CurvePoint& p, int ybit);
-// The same on the curve with coefficient b, for deriving the parameters.
-int PointSolveYWithB(CurvePoint& p, int ybit, uint16_t b);
+// Constant-time; the point (0, 0) that stands for O packs to 0.
+Uint256 PackPoint(const AffinePoint& p);
+// Public: the point a packed value stands for.
+Unpacked UnpackPoint(AffinePoint& p, const Uint256& packed, const CurveTables& tables);
 
 }  // namespace vorncrypt
 

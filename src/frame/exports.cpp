@@ -3,7 +3,6 @@
 // unprefixed names, so the two can never drift apart.
 #include "crc/cook.h"
 #include "crc/crc.h"
-#include "field/tables.h"
 #include "pk/pk.h"
 #include "vorncrypt.h"
 
@@ -42,8 +41,8 @@ void VORNCRYPT_CALL VornCrypt_CookText(char* destination, const char* source, in
 }
 uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char* text) { return CalcUserCRC(text); }
 
-int32_t VORNCRYPT_CALL VornCrypt_Init(void) { return vorncrypt::BuildFieldTables(); }
-void VORNCRYPT_CALL VornCrypt_Quit(void) { vorncrypt::FreeFieldTables(); }
+int32_t VORNCRYPT_CALL VornCrypt_Init(void) { return vorncrypt::PublicKeyInit(); }
+void VORNCRYPT_CALL VornCrypt_Quit(void) { vorncrypt::PublicKeyQuit(); }
 
 void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber* public_key, const BigNumber* private_key) {
     vorncrypt::MakePublicKey(*public_key, *private_key);

@@ -1,18 +1,32 @@
-// Numbers as callers hand them over. Every public-key operation reads its
-// inputs into normalised stack copies first, so nothing it does later can
-// read past a record or loop on a zero top word, and outputs may share
-// storage with inputs.
+// Numbers as callers hand them over and get them back. Every public-key
+// operation reads its inputs into fixed-size copies first, so nothing it
+// does later can read past a record, and outputs may share storage with
+// inputs. A number is invalid when its count word is above 18 (the value
+// would lie past the record) or its value is 2^256 or more.
 #ifndef VORNCRYPT_PK_BOUNDARY_H
 #define VORNCRYPT_PK_BOUNDARY_H
 
+#include <cstdint>
+
+#include "bignum/uint256.h"
 #include "vorncrypt.h"
 
 namespace vorncrypt {
 
-// Copies `from` without its zero top words. False, with `copy` cleared, when
-// the count word is above 18 (the value would lie past the record) or the
-// number needs more than 16 words (2^256 or more).
-bool ReadCallerNumber(BigNumber& copy, const BigNumber& from);
+// A public number; false when it is invalid.
+bool ReadPublicNumber(Uint256& value, const BigNumber& from);
+
+// A secret: false when the count word, which is no secret, is above 18.
+// The value words are read in all 16 places; `fits` is a mask, all ones
+// unless the words above 16 make the value 2^256 or more.
+bool ReadSecretNumber(Uint256& value, uint32_t& fits, const BigNumber& from);
+
+// All 19 words of the record: the normalised value and zeros above it, the
+// count found without a branch.
+void WriteNumber(BigNumber& record, const Uint256& value);
+
+// The zero record.
+void ClearNumber(BigNumber& record);
 
 }  // namespace vorncrypt
 

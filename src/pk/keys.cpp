@@ -1,77 +1,96 @@
 // Key derivation and the Diffie-Hellman transport of a secret value: with
 // Q = d G, the sender keeps x(e Q) and sends e G; the receiver computes
 // x(d (e G)), the same value.
-#include "bignum/bignum.h"
+#include "bignum/ct.h"
+#include "bignum/modular.h"
 #include "bignum/wipe.h"
 #include "curve/compress.h"
-#include "curve/domain.h"
-#include "field/tables.h"
+#include "curve/order.h"
+#include "curve/tables.h"
 #include "pk/boundary.h"
 #include "pk/pk.h"
-#include "pk/points.h"
+#include "pk/public_key.h"
 
 namespace vorncrypt {
 
+int PublicKeyInit() { return BuildCurveTables(); }
+
+void PublicKeyQuit() { FreeCurveTables(); }
+
+// d = 0 mod n gives 0, the packed O.
 void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
-    BigNumber d;
-    if (!ReadCallerNumber(d, private_key) || !FieldTablesPresent()) {
-        NumClear(public_key);
-        NumClear(d);
+    const CurveTables* tables = CurveTablesOrNull();
+    Uint256 d;
+    uint32_t fits;
+    if (!ReadSecretNumber(d, fits, private_key) || tables == nullptr) {
+        ClearNumber(public_key);
         return;
     }
-    CurvePoint p;
-    BaseMultiply(p, d);
-    PointPack(p, public_key);
-    NumClear(d);
+    ModReduce(d, d, kOrder);
+    AffinePoint p;
+    tables->engine->base_multiply(p, d, *tables);
+    Uint256 packed = PackPoint(p);
+    Uint256Select(packed, fits, packed, Uint256{});
+    WriteNumber(public_key, packed);
+    WipeRecord(d);
+    WipeRecord(p);
+    WipeRecord(packed);
 }
 
 void EncodeSecret(const BigNumber& public_key, BigNumber& message,
                   BigNumber& one_time_in_shared_out) {
-    BigNumber e;
-    BigNumber key;
-    CurvePoint q;
-    const bool valid = ReadCallerNumber(e, one_time_in_shared_out) &&
-                       ReadCallerNumber(key, public_key) && FieldTablesPresent() &&
-                       UnpackPublicKey(q, key);
-    if (!valid) {
-        NumClear(message);
-        NumClear(one_time_in_shared_out);
-        NumClear(e);
+    const CurveTables* tables = CurveTablesOrNull();
+    Uint256 e;
+    uint32_t fits;
+    PointOrbit q;
+    if (!ReadSecretNumber(e, fits, one_time_in_shared_out) || tables == nullptr ||
+        !ReadPublicKey(q, public_key, *tables)) {
+        ClearNumber(message);
+        ClearNumber(one_time_in_shared_out);
+        WipeRecord(e);
         return;
     }
-    CurvePoint p;
-    BaseMultiply(p, e);
-    PointPack(p, message);
-    PointMultiply(q, e);
-    FieldToNumber(q.x, one_time_in_shared_out);
-    NumClear(e);
-    WipeRecord(q);
+    ModReduce(e, e, kOrder);
+    AffinePoint p;
+    tables->engine->base_multiply(p, e, *tables);
+    Uint256 packed = PackPoint(p);
+    FieldElement x;
+    tables->engine->ladder(x, e, q.point[0].x, *tables);
+    Uint256 shared = FieldToTower(x);
+    Uint256Select(packed, fits, packed, Uint256{});
+    Uint256Select(shared, fits, shared, Uint256{});
+    WriteNumber(message, packed);
+    WriteNumber(one_time_in_shared_out, shared);
+    WipeRecord(e);
+    WipeRecord(p);
+    WipeRecord(packed);
+    WipeRecord(x);
+    WipeRecord(shared);
 }
 
 // A message outside the subgroup of order n would let a sender learn d
 // modulo the small factors of the cofactor from the shared values it gets
-// back, so such messages share nothing.
+// back, so such messages share nothing; nor does O.
 void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNumber& shared) {
-    BigNumber d;
-    BigNumber packed;
-    const bool valid = ReadCallerNumber(d, private_key) && ReadCallerNumber(packed, message) &&
-                       FieldTablesPresent();
-    NumClear(shared);
-    if (!valid) {
-        NumClear(d);
+    const CurveTables* tables = CurveTablesOrNull();
+    Uint256 d, packed;
+    uint32_t fits;
+    const bool read = ReadSecretNumber(d, fits, private_key) && ReadPublicNumber(packed, message);
+    ClearNumber(shared);
+    PointOrbit m;
+    if (!read || tables == nullptr || !ReadMessagePoint(m, packed, *tables)) {
+        WipeRecord(d);
         return;
     }
-    CurvePoint p;
-    PointUnpack(p, packed);
-    CurvePoint order_check;
-    PointCopy(order_check, p);
-    PointMultiply(order_check, BaseOrder);
-    if (PointIsInfinity(order_check)) {
-        PointMultiply(p, d);
-        FieldToNumber(p.x, shared);
-    }
-    NumClear(d);
-    WipeRecord(p);
+    ModReduce(d, d, kOrder);
+    FieldElement x;
+    tables->engine->ladder(x, d, m.point[0].x, *tables);
+    Uint256 value = FieldToTower(x);
+    Uint256Select(value, fits, value, Uint256{});
+    WriteNumber(shared, value);
+    WipeRecord(d);
+    WipeRecord(x);
+    WipeRecord(value);
 }
 
 }  // namespace vorncrypt

@@ -1,7 +1,6 @@
 // Pair text: a two-digit word count, then four hex digits a word, least
 // significant word first; twice. The first number read becomes the pair's
 // second member (s), the next its first (r).
-#include "bignum/bignum.h"
 #include "pk/pk.h"
 
 namespace vorncrypt {
@@ -9,6 +8,7 @@ namespace {
 
 constexpr int kCountDigits = 2;
 constexpr int kWordDigits = 4;
+constexpr int kMostWords = 16;
 
 // The "C" locale's hex digits, spelled out so no host locale changes them.
 int HexDigitValue(unsigned char c) {
@@ -16,6 +16,10 @@ int HexDigitValue(unsigned char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+void DropZeroTopWords(BigNumber& n) {
+    while (n.word[0] > 0 && n.word[n.word[0]] == 0) --n.word[0];
 }
 
 }  // namespace
@@ -37,7 +41,7 @@ int ReadHexDigits(uint32_t& out, const char* text, int length) {
 int ReadHexNumber(BigNumber& number, const char* text) {
     uint32_t count = 0;
     if (ReadHexDigits(count, text, kCountDigits) == 0) return 0;
-    if (count > kNumBoundaryWords) return 0;
+    if (count > kMostWords) return 0;
     number.word[0] = static_cast<uint16_t>(count);
     for (uint32_t i = 1; i <= count; ++i) {
         uint32_t word = 0;
@@ -56,8 +60,8 @@ int AssembleKeys(NumberPair& pair, const char* text) {
     const int used = ReadHexNumber(pair.second, text);
     if (used == 0) return 0;
     if (ReadHexNumber(pair.first, text + used) == 0) return 0;
-    NumNormalise(pair.first);
-    NumNormalise(pair.second);
+    DropZeroTopWords(pair.first);
+    DropZeroTopWords(pair.second);
     return 1;
 }
 

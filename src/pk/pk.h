@@ -1,9 +1,9 @@
-// The public-key operations behind the exports: key derivation, secret
-// transport, signatures of the Nyberg-Rueppel kind with value recovery, and
-// the pair text reader. Arguments are the caller's records; every input is
-// read into a normalised copy first (pk/boundary.h), so an output may be
-// the same record as an input. An invalid input, or missing field tables,
-// makes every output zero.
+// The public-key operations behind the exports: the tables' lifetime, key
+// derivation, secret transport, signatures of the Nyberg-Rueppel kind with
+// value recovery, and the pair text reader. Arguments are the caller's
+// records; every input is read into a fixed-size copy first
+// (pk/boundary.h), so an output may be the same record as an input. An
+// invalid input, or missing tables, makes every output zero.
 #ifndef VORNCRYPT_PK_PK_H
 #define VORNCRYPT_PK_PK_H
 
@@ -12,6 +12,12 @@
 #include "vorncrypt.h"
 
 namespace vorncrypt {
+
+// Builds the tables the operations need: 0 on success (also when they exist
+// already), 1 when memory ran out, with nothing kept.
+int PublicKeyInit();
+// Frees them; the operations then give zero outputs again.
+void PublicKeyQuit();
 
 // public_key := packed d G.
 void MakePublicKey(BigNumber& public_key, const BigNumber& private_key);

@@ -1,122 +1,124 @@
 // Signatures of the Nyberg-Rueppel kind in additive form: r = x(k G) + m
 // and s = k - d r, both mod n. As s G + r Q = k G for a genuine pair, the
 // checker recovers m = r - x(s G + r Q) mod n from the pair and the key.
-#include "bignum/bignum.h"
+#include "bignum/ct.h"
+#include "bignum/modular.h"
 #include "bignum/wipe.h"
-#include "curve/compress.h"
-#include "curve/domain.h"
-#include "field/tables.h"
+#include "curve/engine.h"
+#include "curve/order.h"
+#include "curve/tables.h"
+#include "field/element.h"
 #include "pk/boundary.h"
 #include "pk/pk.h"
-#include "pk/points.h"
+#include "pk/public_key.h"
 
 namespace vorncrypt {
 namespace {
 
-// a := a - b, first adding n when b is the larger; b < n.
-void SubtractModOrder(BigNumber& a, const BigNumber& b, const BigNumber& order) {
-    if (NumCompare(b, a) > 0) NumAdd(a, order);
-    NumSubtract(a, b);
+// w := r - x(s G + r Q) mod n, where n is added only when r is the
+// smaller, so that an r of n or more comes back as it went in, less v.
+void Recover(Uint256& w, const Uint256& r, const Uint256& s, const PointOrbit& q,
+             const CurveTables& tables) {
+    Uint256 s_reduced, r_reduced;
+    ModReduce(s_reduced, s, kOrder);
+    ModReduce(r_reduced, r, kOrder);
+    FieldElement x;
+    tables.engine->joint_multiply(x, s_reduced, r_reduced, q, tables);
+    Uint256 v;
+    ModReduce(v, FieldToTower(x), kOrder);
+    Uint256 wrapped;
+    const uint32_t borrow = MaskOfBit(Uint256Subtract(w, r, v));
+    Uint256Add(wrapped, w, kOrder.m);
+    Uint256Select(w, borrow, wrapped, w);
 }
 
-// w := (r - x(s G + r Q)) mod n; false when the key is unusable.
-bool RecoverInto(BigNumber& w, const BigNumber& packed_key, const BigNumber& r,
-                 const BigNumber& s) {
-    CurvePoint q;
-    if (!UnpackPublicKey(q, packed_key)) return false;
-    BigNumber order;
-    NumCopy(order, BaseOrder);
-    CurvePoint p;
-    PointMultiplySum(p, BasePoint, s, q, r);
-    BigNumber v;
-    FieldToNumber(p.x, v);
-    NumRemainder(v, order);
-    NumCopy(w, r);
-    SubtractModOrder(w, v, order);
-    NumClear(v);
-    NumClear(order);
-    return true;
-}
-
-// The caller's key and pair as normalised copies; false when any is invalid
-// or the tables are missing.
-bool ReadKeyAndPair(BigNumber& key, BigNumber& r, BigNumber& s, const BigNumber& public_key,
-                    const NumberPair& pair) {
-    const bool read = ReadCallerNumber(key, public_key) && ReadCallerNumber(r, pair.first) &&
-                      ReadCallerNumber(s, pair.second);
-    return read && FieldTablesPresent();
+// The caller's key and pair as fixed-size copies, and the key's point;
+// false when any is invalid, the key unusable or the tables missing.
+bool ReadKeyAndPair(PointOrbit& q, Uint256& r, Uint256& s, const BigNumber& public_key,
+                    const NumberPair& pair, const CurveTables* tables) {
+    return ReadPublicNumber(r, pair.first) && ReadPublicNumber(s, pair.second) &&
+           tables != nullptr && ReadPublicKey(q, public_key, *tables);
 }
 
 }  // namespace
 
 void ClearPair(NumberPair& pair) {
-    NumClear(pair.first);
-    NumClear(pair.second);
+    ClearNumber(pair.first);
+    ClearNumber(pair.second);
 }
 
+// One-time numbers and keys count modulo n. One that is 0 modulo n would
+// make a pair that gives the key away (k = 0: s = -d m) or that anyone can
+// make (d = 0), so it gives the all-zero pair, as an invalid input does.
+// Should r come out 0, the pair would not depend on d at all: the first
+// member is written zero, the second keeps what it held, and the caller
+// signs again with another k. Both are decided by masks.
 void SignValue(const BigNumber& private_key, const BigNumber& one_time, const BigNumber& value,
                NumberPair& pair) {
-    BigNumber d;
-    BigNumber k;
-    BigNumber m;
-    const bool valid = ReadCallerNumber(d, private_key) && ReadCallerNumber(k, one_time) &&
-                       ReadCallerNumber(m, value) && FieldTablesPresent();
-    if (!valid) {
+    const CurveTables* tables = CurveTablesOrNull();
+    Uint256 d, k, m;
+    uint32_t d_fits, k_fits;
+    if (!ReadSecretNumber(d, d_fits, private_key) || !ReadSecretNumber(k, k_fits, one_time) ||
+        !ReadPublicNumber(m, value) || tables == nullptr) {
         ClearPair(pair);
-        NumClear(d);
-        NumClear(k);
+        WipeRecord(d);
+        WipeRecord(k);
         return;
     }
-    BigNumber order;
-    NumCopy(order, BaseOrder);
-    CurvePoint p;
-    BaseMultiply(p, k);
-    BigNumber r;
-    FieldToNumber(p.x, r);
-    NumAdd(r, m);
-    NumRemainder(r, order);
-    NumClear(pair.first);
-    NumCopy(pair.first, r);
-    // With r = 0 the pair would not depend on d at all (s = k). The caller
-    // sees the zero count and signs again with another k; the second
-    // member keeps what it held.
-    if (NumCount(r) != 0) {
-        BigNumber t;
-        NumMulMod(t, d, r, order);
-        BigNumber s;
-        NumCopy(s, k);
-        SubtractModOrder(s, t, order);
-        NumClear(pair.second);
-        NumCopy(pair.second, s);
-        NumClear(t);
-        NumClear(s);
+    const BigNumber kept = pair.second;
+    ModReduce(d, d, kOrder);
+    ModReduce(k, k, kOrder);
+    AffinePoint p;
+    tables->engine->base_multiply(p, k, *tables);
+    Uint256 r, t, s;
+    ModReduce(r, FieldToTower(p.x), kOrder);
+    ModReduce(m, m, kOrder);
+    ModAdd(r, r, m, kOrder);
+    ModMultiply(t, d, r, kOrder);
+    ModSubtract(s, k, t, kOrder);
+
+    const uint32_t degenerate = ~(d_fits & k_fits) | Uint256MaskIfZero(d) | Uint256MaskIfZero(k);
+    const uint32_t r_is_zero = Uint256MaskIfZero(r);
+    Uint256Select(r, degenerate, Uint256{}, r);
+    Uint256Select(s, degenerate, Uint256{}, s);
+    BigNumber second;
+    WriteNumber(second, s);
+    const uint32_t keep = r_is_zero & ~degenerate;
+    for (int i = 0; i < 19; ++i) {
+        second.word[i] = static_cast<uint16_t>(Select(keep, kept.word[i], second.word[i]));
     }
-    NumClear(order);
-    NumClear(r);
-    NumClear(d);
-    NumClear(k);
-    NumClear(m);
+    WriteNumber(pair.first, r);
+    pair.second = second;
+    WipeRecord(d);
+    WipeRecord(k);
     WipeRecord(p);
+    WipeRecord(t);
+    WipeRecord(s);
+    WipeRecord(second);
 }
 
 int VerifySignature(const BigNumber& public_key, const BigNumber& value, const NumberPair& pair) {
-    BigNumber key, r, s, m, w;
-    int result = 0;
-    if (ReadKeyAndPair(key, r, s, public_key, pair) && ReadCallerNumber(m, value) &&
-        NumCount(r) != 0 && NumCompare(r, BaseOrder) < 0 && NumCompare(s, BaseOrder) < 0 &&
-        RecoverInto(w, key, r, s)) {
-        result = NumCompare(w, m) == 0;
+    const CurveTables* tables = CurveTablesOrNull();
+    PointOrbit q;
+    Uint256 r, s, m;
+    if (!ReadPublicNumber(m, value) || !ReadKeyAndPair(q, r, s, public_key, pair, tables)) return 0;
+    if (Uint256MaskIfZero(r) || !Uint256MaskIfLess(r, kOrder.m) ||
+        !Uint256MaskIfLess(s, kOrder.m)) {
+        return 0;
     }
-    NumClear(w);
-    return result;
+    Uint256 w;
+    Recover(w, r, s, q, *tables);
+    Uint256 difference;
+    Uint256Subtract(difference, w, m);
+    return Uint256MaskIfZero(difference) & 1;
 }
 
 void RecoverValue(const BigNumber& public_key, BigNumber& value, const NumberPair& pair) {
-    BigNumber key, r, s, w;
-    if (!ReadKeyAndPair(key, r, s, public_key, pair) || !RecoverInto(w, key, r, s)) NumClear(w);
-    NumClear(value);
-    NumCopy(value, w);
-    NumClear(w);
+    const CurveTables* tables = CurveTablesOrNull();
+    PointOrbit q;
+    Uint256 r, s, w{};
+    if (ReadKeyAndPair(q, r, s, public_key, pair, tables)) Recover(w, r, s, q, *tables);
+    WriteNumber(value, w);
 }
 
 }  // namespace vorncrypt

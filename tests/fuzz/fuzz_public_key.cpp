@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "field/tables.h"
 #include "pk/pk.h"
 
 namespace {
@@ -32,7 +31,7 @@ Record Take(const uint8_t*& data, size_t& size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int built = vorncrypt::BuildFieldTables();
+    static const int built = vorncrypt::PublicKeyInit();
     if (built != 0) std::abort();
     const BigNumber a = Take<BigNumber>(data, size);
     const BigNumber b = Take<BigNumber>(data, size);

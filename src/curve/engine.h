@@ -1,0 +1,51 @@
+// The curve's operations, built twice over: on the processor's carry-less
+// multiplication and on portable integer arithmetic. VornCrypt_Init picks
+// one for the process (curve/engine_choice.cpp) and keeps it in the tables.
+//
+// Operations on secrets take the same time and touch the same memory for
+// every secret; operations on public values may not.
+#ifndef VORNCRYPT_CURVE_ENGINE_H
+#define VORNCRYPT_CURVE_ENGINE_H
+
+#include "bignum/uint256.h"
+#include "curve/point.h"
+#include "curve/tables.h"
+
+namespace vorncrypt {
+
+enum class Unpacked { kPoint, kInfinity, kHalfPoint, kNoPoint };
+
+struct CurveEngine {
+    // Secret k below n: r := k G, with x = lambda = 0 for O.
+    void (*base_multiply)(AffinePoint& r, const Uint256& k, const CurveTables& tables);
+    // Secret k below n and P in the subgroup of order n, given by its x:
+    // x := x(k P), 0 for O.
+    void (*ladder)(FieldElement& x, const Uint256& k, const FieldElement& base_x,
+                   const CurveTables& tables);
+
+    // Public: the point of a packed x and y-bit (x in the tower form).
+    Unpacked (*unpack)(AffinePoint& p, const Uint256& tower_x, uint32_t ybit,
+                       const CurveTables& tables);
+    // Public: fills the orbit of p; true when p lies in the subgroup of
+    // order n, which is when the orbit sums to O.
+    bool (*orbit_in_subgroup)(PointOrbit& orbit, const AffinePoint& p);
+    // Public s and r below n, and Q in the subgroup with its orbit:
+    // x := x(s G + r Q), 0 for O.
+    void (*joint_multiply)(FieldElement& x, const Uint256& s, const Uint256& r, const PointOrbit& q,
+                           const CurveTables& tables);
+
+    // Fills everything in the tables but the engine.
+    void (*build_tables)(CurveTables& tables);
+};
+
+extern const CurveEngine kClmulEngine;
+extern const CurveEngine kPortableEngine;
+
+// The carry-less engine where the processor has the instructions, unless the
+// environment variable VORNCRYPT_PORTABLE is set (to anything but "" or
+// "0"), which lets the tests run the portable engine on any machine.
+const CurveEngine& ChooseCurveEngine();
+
+}  // namespace vorncrypt
+
+#endif

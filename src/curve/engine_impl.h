@@ -1,0 +1,336 @@
+// The curve's algorithms, written once over a field arithmetic F and
+// instantiated by engine_clmul.cpp and engine_portable.cpp. Everything here
+// has internal linkage: the two instantiations are compiled for different
+// instruction sets and must stay apart.
+//
+// Points are projective in lambda coordinates, x = X/Z and lambda = L/Z;
+// Z = 0 is O. Mixed additions add an affine (x, lambda).
+#ifndef VORNCRYPT_CURVE_ENGINE_IMPL_H
+#define VORNCRYPT_CURVE_ENGINE_IMPL_H
+
+#include "bignum/ct.h"
+#include "bignum/wipe.h"
+#include "curve/domain_parameters.h"
+#include "curve/engine.h"
+#include "curve/order.h"
+#include "curve/recode.h"
+#include "field/chains.h"
+
+namespace vorncrypt {
+namespace {
+
+template <class F>
+struct Curve {
+    using E = typename F::Element;
+
+    struct Affine {
+        E x, l;
+    };
+    struct Projective {
+        E X, L, Z;
+    };
+    // The two quantities of a mixed addition that vanish when the points
+    // meet: A = 0 and B = 0 for P = Q, B = 0 alone for P = -Q.
+    struct Meeting {
+        E a, b;
+    };
+
+    static uint32_t MaskIfZero(const E& a) {
+        FieldElement stored;
+        F::Store(stored, a);
+        return FieldMaskIfZero(stored);
+    }
+    static bool IsZero(const E& a) { return MaskIfZero(a) != 0; }
+
+    static Affine Load(const AffinePoint& p) { return Affine{F::Load(p.x), F::Load(p.lambda)}; }
+    static void Store(AffinePoint& out, const Affine& p) {
+        F::Store(out.x, p.x);
+        F::Store(out.lambda, p.l);
+    }
+    static Projective Lift(const Affine& p) { return Projective{p.x, p.l, F::One()}; }
+    static Projective Infinity() { return Projective{F::One(), F::One(), F::Zero()}; }
+    static bool IsInfinity(const Projective& p) { return IsZero(p.Z); }
+    static Affine Negated(const Affine& p) { return Affine{p.x, F::Add(p.l, F::One())}; }
+
+    static Affine Select(uint32_t mask, const Affine& a, const Affine& b) {
+        return Affine{F::Select(mask, a.x, b.x), F::Select(mask, a.l, b.l)};
+    }
+    static Projective Select(uint32_t mask, const Projective& a, const Projective& b) {
+        return Projective{F::Select(mask, a.X, b.X), F::Select(mask, a.L, b.L),
+                          F::Select(mask, a.Z, b.Z)};
+    }
+
+    // 2P, 4M + 4S: with T = L^2 + L Z, X' = T^2, Z' = T Z^2 and
+    // L' = (X Z)^2 + X' + T L Z + Z'. No exception on points of odd order.
+    static Projective Double(const Projective& p) {
+        const E lz = F::Multiply(p.L, p.Z);
+        const E t = F::Add(F::Square(p.L), lz);
+        const E x2 = F::Square(t);
+        const E z2 = F::Multiply(t, F::Square(p.Z));
+        const E xz = F::Square(F::Multiply(p.X, p.Z));
+        return Projective{x2, F::Add(F::Add(xz, x2), F::Add(F::Multiply(t, lz), z2)), z2};
+    }
+
+    // P + Q, 8M + 2S: with A = L + lambda_Q Z and B = (X + x_Q Z)^2,
+    // X' = A^2 X x_Q Z, Z' = A B Z, L' = (A x_Q Z + B)^2 + (L + Z) A B.
+    // Right unless P is O or Q, and gives O for -Q.
+    static Projective AddMixed(const Projective& p, const Affine& q, Meeting& meeting) {
+        const E xz = F::Multiply(q.x, p.Z);
+        meeting.a = F::Add(p.L, F::Multiply(q.l, p.Z));
+        meeting.b = F::Add(p.X, xz);
+        const E b = F::Square(meeting.b);
+        const E e = F::Multiply(meeting.a, xz);
+        const E ab = F::Multiply(meeting.a, b);
+        return Projective{F::Multiply(e, F::Multiply(p.X, meeting.a)),
+                          F::Add(F::Square(F::Add(e, b)), F::Multiply(F::Add(p.L, p.Z), ab)),
+                          F::Multiply(ab, p.Z)};
+    }
+    static Projective AddMixed(const Projective& p, const Affine& q) {
+        Meeting meeting;
+        return AddMixed(p, q, meeting);
+    }
+
+    // P + Q for public points, with every case.
+    static Projective AddMixedChecked(const Projective& p, const Affine& q) {
+        if (IsInfinity(p)) return Lift(q);
+        Meeting meeting;
+        const Projective sum = AddMixed(p, q, meeting);
+        if (!IsZero(meeting.b)) return sum;
+        return IsZero(meeting.a) ? Double(Lift(q)) : Infinity();
+    }
+
+    // P + Q for public projective points, 12M + 3S: the mixed formulas with
+    // Q = (X2/Z2, L2/Z2), scaled by Z2^4.
+    static Projective AddChecked(const Projective& p, const Projective& q) {
+        if (IsInfinity(p)) return q;
+        if (IsInfinity(q)) return p;
+        const E a = F::Add(F::Multiply(p.L, q.Z), F::Multiply(q.L, p.Z));
+        const E x1z2 = F::Multiply(p.X, q.Z);
+        const E x2z1 = F::Multiply(q.X, p.Z);
+        const E bh = F::Add(x1z2, x2z1);
+        if (IsZero(bh)) return IsZero(a) ? Double(p) : Infinity();
+        const E b = F::Square(bh);
+        const E ab = F::Multiply(a, b);
+        return Projective{F::Multiply(F::Square(a), F::Multiply(x1z2, x2z1)),
+                          F::Add(F::Square(F::Add(F::Multiply(a, x2z1), b)),
+                                 F::Multiply(F::Multiply(F::Add(p.L, p.Z), ab), q.Z)),
+                          F::Multiply(ab, F::Multiply(p.Z, q.Z))};
+    }
+
+    // O becomes (0, 0), as 1/0 comes out 0.
+    static Affine ToAffine(const Projective& p) {
+        const E inverse = FieldInvert<F>(p.Z);
+        return Affine{F::Multiply(p.X, inverse), F::Multiply(p.L, inverse)};
+    }
+
+    // Public points, none O, with one inversion for all (Montgomery's trick):
+    // after the running products of the Z, each inverse is the inverse of
+    // the whole product times the product of the others.
+    static void ToAffineTogether(AffinePoint (&out)[kCombEntries],
+                                 const Projective (&in)[kCombEntries]) {
+        E running[kCombEntries];
+        running[0] = in[0].Z;
+        for (int i = 1; i < kCombEntries; ++i) running[i] = F::Multiply(running[i - 1], in[i].Z);
+        E inverse = FieldInvert<F>(running[kCombEntries - 1]);
+        for (int i = kCombEntries - 1; i >= 0; --i) {
+            const E mine = i > 0 ? F::Multiply(inverse, running[i - 1]) : inverse;
+            if (i > 0) inverse = F::Multiply(inverse, in[i].Z);
+            Store(out[i], Affine{F::Multiply(in[i].X, mine), F::Multiply(in[i].L, mine)});
+        }
+    }
+
+    static Affine Frobenius(const Affine& p) {
+        return Affine{FieldFrobenius<F>(p.x), FieldFrobenius<F>(p.l)};
+    }
+
+    // The comb's term for window v: (2 e + 1) 2^(5 j) G, negated for the
+    // lower half of v, read by scanning the whole row.
+    static Affine CombTerm(const AffinePoint (&row)[kCombEntries], uint32_t v) {
+        const uint32_t negative = MaskOfBit(1u ^ (v >> (kCombWindowBits - 1)));
+        const uint32_t entry = (v ^ negative) & (kCombEntries - 1);
+        Affine term{F::Zero(), F::Zero()};
+        for (uint32_t e = 0; e < kCombEntries; ++e) {
+            term = Select(MaskIfEqual(e, entry), Load(row[e]), term);
+        }
+        term.l = F::Add(term.l, F::Select(negative, F::One(), F::Zero()));
+        return term;
+    }
+
+    // k G for a secret k below n, by the comb: 48 mixed additions that no
+    // partial sum can meet (they stay below 2^240 < n in size), and a last
+    // one that may meet its term, where the doubling is taken by a mask.
+    static void BaseMultiply(AffinePoint& r, const Uint256& k, const CurveTables& tables) {
+        uint8_t windows[kCombWindows];
+        CombWindows(windows, k);
+        Projective sum = Lift(CombTerm(tables.comb[0], windows[0]));
+        for (int j = 1; j < kCombWindows - 1; ++j) {
+            sum = AddMixed(sum, CombTerm(tables.comb[j], windows[j]));
+        }
+        const Affine last = CombTerm(tables.comb[kCombWindows - 1], windows[kCombWindows - 1]);
+        Meeting meeting;
+        const Projective added = AddMixed(sum, last, meeting);
+        const uint32_t met = MaskIfZero(meeting.a) & MaskIfZero(meeting.b);
+        sum = Select(met, Double(Lift(last)), added);
+        Store(r, ToAffine(sum));
+        Wipe(windows, sizeof windows);
+    }
+
+    // x(k P) for a secret k below n, by the Montgomery ladder on x and Z
+    // alone (Lopez and Dahab): 241 steps of one addition and one doubling,
+    // their order chosen by masked swaps.
+    static void Ladder(FieldElement& x_out, const Uint256& k, const FieldElement& base_x,
+                       const CurveTables& tables) {
+        const Uint256 scalar = LadderScalar(k);
+        const E x = F::Load(base_x);
+        const E c = F::Load(tables.sqrt_b);
+        E x1 = x, z1 = F::One();
+        E z2 = F::Square(x);
+        E x2 = F::Square(F::Add(z2, c));  // x^4 + b
+        uint32_t swapped = 0;
+        for (int i = kLadderTopBit - 1; i >= 0; --i) {
+            const uint32_t bit = Uint256Bit(scalar, i);
+            Swap(MaskOfBit(bit ^ swapped), x1, x2, z1, z2);
+            swapped = bit;
+            // (x1, z1) := 2 (x1, z1) and (x2, z2) := the sum, whose
+            // difference is the base point.
+            const E t1 = F::Multiply(x1, z2);
+            const E t2 = F::Multiply(x2, z1);
+            z2 = F::Square(F::Add(t1, t2));
+            x2 = F::Add(F::Multiply(x, z2), F::Multiply(t1, t2));
+            const E xx = F::Square(x1);
+            const E zz = F::Square(z1);
+            z1 = F::Multiply(xx, zz);
+            x1 = F::Square(F::Add(xx, F::Multiply(c, zz)));
+        }
+        Swap(MaskOfBit(swapped), x1, x2, z1, z2);
+        F::Store(x_out, F::Multiply(x1, FieldInvert<F>(z1)));
+    }
+
+    static void Swap(uint32_t mask, E& x1, E& x2, E& z1, E& z2) {
+        const E x = F::Select(mask, x2, x1), z = F::Select(mask, z2, z1);
+        x2 = F::Select(mask, x1, x2);
+        z2 = F::Select(mask, z1, z2);
+        x1 = x;
+        z1 = z;
+    }
+
+    // The curve in (x, lambda): (lambda^2 + lambda) x^2 = x^4 + b, so lambda
+    // solves lambda^2 + lambda = x^2 + b/x^2, by the half-trace; of its two
+    // roots the y-bit Tr(lambda + x) picks one.
+    static Unpacked Unpack(AffinePoint& p, const Uint256& tower_x, uint32_t ybit,
+                           const CurveTables& tables) {
+        FieldElement x_stored = FieldFromTower(tower_x);
+        if (FieldMaskIfZero(x_stored)) return ybit ? Unpacked::kHalfPoint : Unpacked::kInfinity;
+        const E x = F::Load(x_stored);
+        const E x2 = F::Square(x);
+        const E beta = F::Add(x2, F::Multiply(F::Load(tables.b), FieldInvert<F>(x2)));
+        FieldElement stored;
+        F::Store(stored, beta);
+        if (FieldTrace(stored) != 0) return Unpacked::kNoPoint;
+        E lambda = beta;
+        for (int i = 0; i < 127; ++i) lambda = F::Add(F::Square(F::Square(lambda)), beta);
+        F::Store(stored, F::Add(lambda, x));
+        if (FieldTrace(stored) != ybit) lambda = F::Add(lambda, F::One());
+        p.x = x_stored;
+        F::Store(p.lambda, lambda);
+        return Unpacked::kPoint;
+    }
+
+    // The subgroup of order n is where P + phi(P) + ... + phi^16(P) = O:
+    // phi^17 = 1 and phi - 1 has the cofactor's norm.
+    static bool OrbitInSubgroup(PointOrbit& orbit, const AffinePoint& p) {
+        Affine point = Load(p);
+        orbit.point[0] = p;
+        Projective sum = Lift(point);
+        for (int i = 1; i < kOrbitSize; ++i) {
+            point = Frobenius(point);
+            Store(orbit.point[i], point);
+            sum = AddMixedChecked(sum, point);
+        }
+        return IsInfinity(sum);
+    }
+
+    // s G by the comb, read directly, for a public s below n.
+    static Projective PublicBaseMultiply(const Uint256& s, const CurveTables& tables) {
+        uint8_t windows[kCombWindows];
+        CombWindows(windows, s);
+        Projective sum = Infinity();
+        for (int j = 0; j < kCombWindows; ++j) {
+            const uint32_t v = windows[j];
+            const uint32_t entry =
+                v >> (kCombWindowBits - 1) ? v & (kCombEntries - 1) : (kCombEntries - 1) & ~v;
+            const Affine term = Load(tables.comb[j][entry]);
+            sum = AddMixedChecked(sum, v >> (kCombWindowBits - 1) ? term : Negated(term));
+        }
+        return sum;
+    }
+
+    // s G + r Q for public s and r below n: s G by the comb, r Q from r's
+    // phi-adic digits, whose non-adjacent forms share one chain of 17
+    // doublings.
+    static void JointMultiply(FieldElement& x, const Uint256& s, const Uint256& r,
+                              const PointOrbit& q, const CurveTables& tables) {
+        int32_t digits[kOrbitSize];
+        PhiDigits(digits, r);
+        int8_t naf[kOrbitSize][kNafPlaces];
+        for (int i = 0; i < kOrbitSize; ++i) NonAdjacentForm(naf[i], digits[i]);
+        Projective sum = Infinity();
+        for (int place = kNafPlaces - 1; place >= 0; --place) {
+            if (!IsInfinity(sum)) sum = Double(sum);
+            for (int i = 0; i < kOrbitSize; ++i) {
+                if (naf[i][place] == 0) continue;
+                const Affine term = Load(q.point[i]);
+                sum = AddMixedChecked(sum, naf[i][place] > 0 ? term : Negated(term));
+            }
+        }
+        sum = AddChecked(sum, PublicBaseMultiply(s, tables));
+        F::Store(x, ToAffine(sum).x);
+    }
+
+    // |digit| < 2^16 has a non-adjacent form of at most 17 places.
+    static constexpr int kNafPlaces = 17;
+
+    static void NonAdjacentForm(int8_t (&naf)[kNafPlaces], int32_t digit) {
+        for (int place = 0; place < kNafPlaces; ++place) {
+            int8_t d = 0;
+            if (digit & 1) {
+                d = static_cast<int8_t>(2 - (digit & 3));  // +1 or -1, leaving digit = 0 mod 4
+                digit -= d;
+            }
+            naf[place] = d;
+            digit /= 2;
+        }
+    }
+
+    // The constants and the comb's table, from the domain parameters.
+    static void BuildTables(CurveTables& tables) {
+        tables.b = FieldFromTower(Uint256FromWords(&kCurveB, 1));
+        F::Store(tables.sqrt_b, FieldSquareTimes<F>(F::Load(tables.b), 254));
+        const FieldElement gx = FieldFromTowerCoefficients(kBasePointX);
+        const FieldElement gy = FieldFromTowerCoefficients(kBasePointY);
+        const E x = F::Load(gx);
+        tables.base.x = gx;
+        F::Store(tables.base.lambda, F::Add(x, F::Multiply(F::Load(gy), FieldInvert<F>(x))));
+
+        // Row j: the odd multiples of P_j = 2^(5 j) G, P_(j+1) = 32 P_j.
+        Projective rows[kCombEntries];
+        Projective p = Lift(Load(tables.base));
+        for (int j = 0; j < kCombWindows; ++j) {
+            const Projective twice = Double(p);
+            rows[0] = p;
+            for (int e = 1; e < kCombEntries; ++e) rows[e] = AddChecked(rows[e - 1], twice);
+            ToAffineTogether(tables.comb[j], rows);
+            for (int i = 0; i < kCombWindowBits; ++i) p = Double(p);
+        }
+    }
+
+    static constexpr CurveEngine Engine() {
+        return CurveEngine{BaseMultiply,    Ladder,        Unpack,
+                           OrbitInSubgroup, JointMultiply, BuildTables};
+    }
+};
+
+}  // namespace
+}  // namespace vorncrypt
+
+#endif

@@ -1,0 +1,34 @@
+#include "curve/tables.h"
+
+#include <new>
+
+#include "curve/engine.h"
+#include "curve/table_memory.h"
+
+namespace vorncrypt {
+namespace {
+
+CurveTables* tables = nullptr;
+
+}  // namespace
+
+int BuildCurveTables() {
+    if (tables != nullptr) return 0;
+    void* memory = AllocateTables(sizeof(CurveTables));
+    if (memory == nullptr) return 1;
+    CurveTables* built = new (memory) CurveTables;
+    built->engine = &ChooseCurveEngine();
+    built->engine->build_tables(*built);
+    tables = built;
+    return 0;
+}
+
+void FreeCurveTables() {
+    if (tables == nullptr) return;
+    ReleaseTables(tables);
+    tables = nullptr;
+}
+
+const CurveTables* CurveTablesOrNull() { return tables; }
+
+}  // namespace vorncrypt

@@ -1,0 +1,40 @@
+// Fixed chains of products and squarings, on either field arithmetic F:
+// the same sequence of operations for every input.
+#ifndef VORNCRYPT_FIELD_CHAINS_H
+#define VORNCRYPT_FIELD_CHAINS_H
+
+namespace vorncrypt {
+
+// a^(2^n).
+template <class F>
+typename F::Element FieldSquareTimes(typename F::Element a, int n) {
+    for (int i = 0; i < n; ++i) a = F::Square(a);
+    return a;
+}
+
+// 1/a = a^(2^255 - 2), and 0 for 0, by Itoh and Tsujii: with
+// a_k = a^(2^k - 1), a_(i+j) = a_i^(2^j) a_j climbs 1, 2, 3, 6, 7, 14, ...,
+// 127, 254 in 253 squarings and 13 products; one more squaring ends it.
+template <class F>
+typename F::Element FieldInvert(const typename F::Element& a) {
+    typename F::Element power = a;  // a_1
+    int k = 1;
+    while (k < 127) {
+        power = F::Multiply(FieldSquareTimes<F>(power, k), power);  // a_(2k)
+        power = F::Multiply(F::Square(power), a);                   // a_(2k+1)
+        k = 2 * k + 1;
+    }
+    power = F::Multiply(FieldSquareTimes<F>(power, 127), power);  // a_254
+    return F::Square(power);
+}
+
+// x^(2^15): the Frobenius map of GF(2^255) over the subfield GF(2^15),
+// over which the curve is defined.
+template <class F>
+typename F::Element FieldFrobenius(const typename F::Element& a) {
+    return FieldSquareTimes<F>(a, 15);
+}
+
+}  // namespace vorncrypt
+
+#endif

@@ -1,0 +1,86 @@
+#include "field/element.h"
+
+#include "bignum/ct.h"
+#include "field/basis_change.h"
+
+namespace vorncrypt {
+namespace {
+
+constexpr uint64_t kTopBit = uint64_t{1} << 63;
+
+uint64_t Parity64(uint64_t x) {
+    for (int shift = 32; shift >= 1; shift /= 2) x ^= x >> shift;
+    return x & 1;
+}
+
+// out ^= row for every set bit of the input, chosen by masks.
+void ApplyMatrix(uint64_t (&out)[4], const uint64_t (&rows)[kFieldBits][4],
+                 const uint64_t (&in)[4]) {
+    for (int k = 0; k < 4; ++k) out[k] = 0;
+    for (int i = 0; i < kFieldBits; ++i) {
+        const uint64_t mask = MaskOfBit64((in[i / 64] >> (i % 64)) & 1);
+        for (int k = 0; k < 4; ++k) out[k] ^= rows[i][k] & mask;
+    }
+}
+
+}  // namespace
+
+FieldElement FieldCanonical(const FieldElement& a) {
+    const uint64_t mask = MaskOfBit64(a.w[3] >> 63);
+    FieldElement r = a;
+    r.w[3] &= ~kTopBit;
+    r.w[0] ^= mask & ((uint64_t{1} << kFieldMiddleTerm) | 1);
+    return r;
+}
+
+uint32_t FieldMaskIfEqual(const FieldElement& a, const FieldElement& b) {
+    const FieldElement x = FieldCanonical(a);
+    const FieldElement y = FieldCanonical(b);
+    uint64_t difference = 0;
+    for (int k = 0; k < 4; ++k) difference |= x.w[k] ^ y.w[k];
+    return MaskIfZero(static_cast<uint32_t>(difference) | static_cast<uint32_t>(difference >> 32));
+}
+
+uint32_t FieldMaskIfZero(const FieldElement& a) { return FieldMaskIfEqual(a, FieldElement{}); }
+
+uint32_t FieldTrace(const FieldElement& a) {
+    uint64_t sum = 0;
+    for (int k = 0; k < 4; ++k) sum ^= a.w[k] & kTraceOfBasis[k];
+    return static_cast<uint32_t>(Parity64(sum));
+}
+
+FieldElement FieldFromTower(const Uint256& tower) {
+    uint64_t in[4];
+    for (int k = 0; k < 4; ++k) {
+        in[k] = (uint64_t{tower.limb[2 * k + 1]} << 32) | tower.limb[2 * k];
+    }
+    FieldElement r;
+    ApplyMatrix(r.w, kTowerToTrinomial, in);
+    return r;
+}
+
+Uint256 FieldToTower(const FieldElement& a) {
+    const FieldElement canonical = FieldCanonical(a);
+    uint64_t out[4];
+    ApplyMatrix(out, kTrinomialToTower, canonical.w);
+    Uint256 r;
+    for (int k = 0; k < 4; ++k) {
+        r.limb[2 * k] = static_cast<uint32_t>(out[k]);
+        r.limb[2 * k + 1] = static_cast<uint32_t>(out[k] >> 32);
+    }
+    return r;
+}
+
+FieldElement FieldFromTowerCoefficients(const uint16_t (&coefficients)[17]) {
+    Uint256 tower{};
+    for (int j = 0; j < 17; ++j) {
+        const int bit = 15 * j;
+        const uint64_t c = uint64_t{coefficients[j]} << (bit % 32);
+        tower.limb[bit / 32] |= static_cast<uint32_t>(c);
+        if (bit / 32 + 1 < kUint256Limbs)
+            tower.limb[bit / 32 + 1] |= static_cast<uint32_t>(c >> 32);
+    }
+    return FieldFromTower(tower);
+}
+
+}  // namespace vorncrypt
