@@ -29,9 +29,14 @@ void DoCRCString(const char* text, uint32_t* crc) {
     *crc = CrcBySlicing(*crc, reinterpret_cast<const unsigned char*>(text), std::strlen(text) + 1);
 }
 
+// The one place that picks an engine.
 void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
     if (crc == nullptr || length <= 0) return;
-    *crc = CrcBySlicing(*crc, static_cast<const unsigned char*>(data), static_cast<size_t>(length));
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto size = static_cast<size_t>(length);
+    *crc = CpuCanFoldCrc() ? CrcByFolding(*crc, bytes, size) : CrcBySlicing(*crc, bytes, size);
 }
+
+bool CpuCanFoldCrc() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul"); }
 
 }  // namespace vorncrypt

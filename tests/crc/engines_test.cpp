@@ -1,7 +1,8 @@
-// The portable engine, and DoCRCData that runs it, held to the bit-serial
-// definition.
+// Both engines, and DoCRCData that picks between them, held to the
+// bit-serial definition.
 #include "crc/engines.h"
 
+#include <cpuid.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,19 +18,27 @@ using namespace vorncrypt;
 struct NamedEngine {
     const char* name;
     CrcEngine run;
+    bool needs_folding;
 };
 
+void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name; }
+
 const NamedEngine kEngines[] = {
-    {"Slicing", CrcBySlicing},
+    {"Slicing", CrcBySlicing, false},
+    {"Folding", CrcByFolding, true},
     {"DoCRCData",
      [](uint32_t crc, const unsigned char* data, size_t length) {
          DoCRCData(data, &crc, static_cast<int32_t>(length));
          return crc;
-     }},
+     },
+     false},
 };
 
 class Engine : public ::testing::TestWithParam<NamedEngine> {
 protected:
+    void SetUp() override {
+        if (GetParam().needs_folding && !CpuCanFoldCrc()) GTEST_SKIP() << "no PCLMULQDQ here";
+    }
     uint32_t Run(uint32_t start, const unsigned char* data, size_t length) const {
         return GetParam().run(start, data, length);
     }
@@ -64,7 +73,8 @@ std::vector<unsigned char> Pattern(size_t length) {
     return bytes;
 }
 
-// Values of the first, bit-serial library.
+// Values of the first, bit-serial library; the longer ones run through
+// every stage of the folding engine.
 TEST_P(Engine, KnownVectors) {
     const std::string abc = "abc";
     const std::string digits = "123456789";
@@ -96,5 +106,13 @@ INSTANTIATE_TEST_SUITE_P(Crc, Engine, ::testing::ValuesIn(kEngines),
                          [](const ::testing::TestParamInfo<NamedEngine>& info) {
                              return std::string(info.param.name);
                          });
+
+// The runtime's record of the processor says what CPUID says, so DoCRCData
+// folds wherever it can.
+TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    ASSERT_TRUE(__get_cpuid(1, &eax, &ebx, &ecx, &edx));
+    EXPECT_EQ(CpuCanFoldCrc(), (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0);
+}
 
 }  // namespace
