@@ -9,6 +9,7 @@ import sys
 # Each of the library's operations and the peer it is held against.
 PEERS = {
     "VornCrypt/DoCRCData/64KiB": "zlib/crc32/64KiB",
+    "Primitives/CrcBySlicing/64KiB": "zlib/crc32/64KiB",
     "VornCrypt/Sign": "OpenSSL/ECDSA-sect233k1/Sign",
     "VornCrypt/Verify": "OpenSSL/ECDSA-sect233k1/Verify",
     "VornCrypt/DecodePublic": "OpenSSL/ECDSA-sect233k1/Verify",

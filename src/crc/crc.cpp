@@ -1,44 +1,42 @@
 #include "crc/crc.h"
 
+#include <cstring>
+
+#include "crc/engines.h"
+
 namespace vorncrypt {
+namespace {
 
-// Every other feeder is a loop over this step, so a null crc pointer stops
-// all of them here.
-void DoCRC8(uint32_t value, uint32_t* crc) {
+// Values go in least significant byte first, whatever the host's byte order.
+void FeedValue(uint32_t value, size_t bytes, uint32_t* crc) {
     if (crc == nullptr) return;
-    uint32_t c = *crc;
-    uint32_t d = value & 0xFFu;
-    for (int step = 0; step < 8; ++step) {
-        const uint32_t bit = (c ^ d) & 1u;
-        c >>= 1;
-        // Branch-free: the mask is all ones exactly when the bit is set.
-        c ^= kCrcGenerator & (0u - bit);
-        d >>= 1;
-    }
-    *crc = c;
+    const unsigned char in[4] = {
+        static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+        static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    *crc = CrcBySlicing(*crc, in, bytes);
 }
 
-void DoCRC16(uint32_t value, uint32_t* crc) {
-    DoCRC8(value, crc);
-    DoCRC8(value >> 8, crc);
-}
+}  // namespace
 
-void DoCRC32(uint32_t value, uint32_t* crc) {
-    DoCRC16(value, crc);
-    DoCRC16(value >> 16, crc);
-}
+void DoCRC8(uint32_t value, uint32_t* crc) { FeedValue(value, 1, crc); }
+void DoCRC16(uint32_t value, uint32_t* crc) { FeedValue(value, 2, crc); }
+void DoCRC32(uint32_t value, uint32_t* crc) { FeedValue(value, 4, crc); }
 
 // The terminator is part of the checksum, so "ab" and "ab\0c" differ from
 // the raw bytes of "ab".
 void DoCRCString(const char* text, uint32_t* crc) {
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) DoCRC8(*p++, crc);
-    DoCRC8(0, crc);
+    if (crc == nullptr) return;
+    *crc = CrcBySlicing(*crc, reinterpret_cast<const unsigned char*>(text), std::strlen(text) + 1);
 }
 
+// The one place that picks an engine.
 void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    for (int32_t i = 0; i < length; ++i) DoCRC8(p[i], crc);
+    if (crc == nullptr || length <= 0) return;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const auto size = static_cast<size_t>(length);
+    *crc = CpuCanFoldCrc() ? CrcByFolding(*crc, bytes, size) : CrcBySlicing(*crc, bytes, size);
 }
+
+bool CpuCanFoldCrc() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul"); }
 
 }  // namespace vorncrypt

@@ -1,5 +1,7 @@
 // The running checksum: a reflected 32-bit CRC that the caller seeds, feeds
-// piece by piece and finishes as it likes. No table: one bit per step.
+// piece by piece and finishes as it likes. Every feeder gives the same
+// value as the definition, one bit per step; how it gets there is the
+// business of engines.h.
 #ifndef VORNCRYPT_CRC_CRC_H
 #define VORNCRYPT_CRC_CRC_H
 
