@@ -157,7 +157,7 @@ check "key file mode 400" 0 "^$public\$" '^$' pubkey "$work/key400"
 # System failures exit 1 with the system's reason; usage errors exit 2.
 check "missing key file" 1 '^$' "cannot read key file '.*/nothing': $missing_reason$" \
     sign "$work/nothing" "Ada"
-check "no command" 2 '^$' 'no command given' 
+check "no command" 2 '^$' 'no command given'
 check "unknown command" 2 '^$' "unknown command 'frobnicate'" frobnicate
 check "unknown option" 2 '^$' "unknown command '--frobnicate'" --frobnicate
 check "wrong argument count" 2 '^$' 'sign takes 2 argument' sign "$work/key"
@@ -180,18 +180,24 @@ timeout --kill-after=5 60 "${tool[@]}" crc "Ada" >/dev/full 2>/dev/null
 code=$?
 if [[ $code == 1 ]]; then pass; else fail "crc into a full standard output: status $code"; fi
 
-# No piece of a private key's hex may be left in freed heap memory.
+# No piece of a private key's hex may be left in freed heap memory. The
+# public key's hex goes through the heap, so it shows that the probe works.
 if [[ -n $probe ]]; then
     for command in "keygen $work/probed" "pubkey $work/probed" "sign $work/probed Ada"; do
         read -ra arguments <<<"$command"
         VORNCRYPT_FREED_HEX_LOG=$work/freed LD_PRELOAD=$probe run "${arguments[@]}"
         [[ $code == 0 ]] || fail "${arguments[0]} under the probe: status $code, stderr '$err'"
+        [[ ${arguments[0]} == keygen ]] && probed_public=$out
     done
+    if grep -qF "$probed_public" "$work/freed" 2>/dev/null; then
+        pass
+    else
+        fail "the probe logged no public key: was it loaded?"
+    fi
     key=$(<"$work/probed")
-    touch "$work/freed"
     leaked=
     for ((at = 0; at + 16 <= ${#key}; at++)); do
-        grep -qiF "${key:at:16}" "$work/freed" && leaked=${key:at:16}
+        grep -qiF "${key:at:16}" "$work/freed" 2>/dev/null && leaked=${key:at:16}
     done
     if [[ -z $leaked ]]; then pass; else fail "freed heap memory held the key's digits $leaked"; fi
 fi
