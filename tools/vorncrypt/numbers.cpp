@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr size_t kMostHexDigits = 64;  // below 2^256, the library's limit
+constexpr size_t kMostHexDigits = kHexTextSize - 1;  // below 2^256, the library's limit
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -21,7 +21,7 @@ BigNumber BasePointOrder() {
     return n;
 }
 
-bool ParseHex(const std::string& text, BigNumber& number) {
+bool ParseHex(std::string_view text, BigNumber& number) {
     if (text.empty() || text.size() > kMostHexDigits) return false;
     BigNumber parsed{};
     for (size_t i = 0; i < text.size(); ++i) {
@@ -36,15 +36,28 @@ bool ParseHex(const std::string& text, BigNumber& number) {
     return true;
 }
 
-std::string FormatHex(const BigNumber& number) {
-    if (number.word[0] == 0) return "0";
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%x", number.word[number.word[0]]);
-    std::string text = buffer;
-    for (int i = number.word[0] - 1; i >= 1; --i) {
-        std::snprintf(buffer, sizeof buffer, "%04x", number.word[i]);
-        text += buffer;
+// Digit by digit, leading zeros dropped. A count above 16 would be no
+// number below 2^256; only its low 16 words are written, so the buffer
+// cannot overflow.
+size_t FormatHexInto(const BigNumber& number, char (&text)[kHexTextSize]) {
+    static const char kDigits[] = "0123456789abcdef";
+    const int count = number.word[0] < 16 ? number.word[0] : 16;
+    size_t at = 0;
+    for (int i = count; i >= 1; --i) {
+        for (int shift = 12; shift >= 0; shift -= 4) {
+            const int digit = (number.word[i] >> shift) & 0xF;
+            if (at == 0 && digit == 0) continue;
+            text[at++] = kDigits[digit];
+        }
     }
+    if (at == 0) text[at++] = '0';
+    text[at] = '\0';
+    return at;
+}
+
+std::string FormatHex(const BigNumber& number) {
+    char text[kHexTextSize];
+    FormatHexInto(number, text);
     return text;
 }
 

@@ -3,16 +3,24 @@
 #ifndef VORNCRYPT_TOOL_NUMBERS_H
 #define VORNCRYPT_TOOL_NUMBERS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "vorncrypt.h"
 
 // n, the order of the base point: keys and one-time numbers lie in 1 .. n-1.
 BigNumber BasePointOrder();
 
+// Room for the hex of any number below 2^256 and a terminator.
+constexpr size_t kHexTextSize = 65;
+
 // False unless text is 1 to 64 hex digits and nothing else.
-bool ParseHex(const std::string& text, BigNumber& number);
+bool ParseHex(std::string_view text, BigNumber& number);
+// Into a fixed buffer, for secrets: no copy of the digits is left on the
+// heap. The number is normalised and below 2^256. Gives the digits' count.
+size_t FormatHexInto(const BigNumber& number, char (&text)[kHexTextSize]);
 std::string FormatHex(const BigNumber& number);
 BigNumber FromUint32(uint32_t value);
 

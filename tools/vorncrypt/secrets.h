@@ -1,21 +1,21 @@
 // Secret numbers of the host program: drawn from the system's random
-// source, kept in a key file only the owner may read, wiped after use.
+// source and wiped after use.
 #ifndef VORNCRYPT_TOOL_SECRETS_H
 #define VORNCRYPT_TOOL_SECRETS_H
 
-#include <string>
+#include <cstddef>
 
 #include "vorncrypt.h"
 
-// Uniform in 1 .. n-1. False when the system's random source fails.
-bool DrawScalar(BigNumber& scalar);
+// Zeros that the compiler may not drop although the memory is not read
+// again.
+void Wipe(void* memory, size_t size);
 void WipeNumber(BigNumber& number);
 
-enum class KeyFileResult { kOk, kCannotAccess, kWrongForm };
+// 1 .. n-1, the range of private keys and one-time numbers.
+bool InScalarRange(const BigNumber& number);
 
-// Creates the file, never overwriting one, readable by its owner only.
-KeyFileResult WriteKeyFile(const std::string& path, const BigNumber& private_key);
-// The file must hold the key as big-endian hex, in 1 .. n-1, and a newline.
-KeyFileResult ReadKeyFile(const std::string& path, BigNumber& private_key);
+// Uniform in 1 .. n-1. False when the system's random source fails.
+bool DrawScalar(BigNumber& scalar);
 
 #endif

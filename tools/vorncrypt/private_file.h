@@ -1,0 +1,20 @@
+// The file system's part of key files, one implementation per system: a
+// file created for its owner alone, and the reading of one that must be a
+// regular file no one else may access.
+#ifndef VORNCRYPT_TOOL_PRIVATE_FILE_H
+#define VORNCRYPT_TOOL_PRIVATE_FILE_H
+
+#include <cstddef>
+
+#include "key_file.h"
+
+// Creates path, which must not exist yet, and writes all of bytes to it,
+// through to the disk. A file that could not be written whole is removed.
+KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size);
+
+// Reads up to capacity bytes. Opening never waits (a FIFO without a writer
+// would block for ever), and nothing is read from a file that is not
+// regular or that others may access.
+KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size);
+
+#endif

@@ -1,0 +1,90 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "private_file.h"
+
+namespace {
+
+KeyFileResult Ok() { return {KeyFileOutcome::kOk, {}}; }
+
+KeyFileResult SystemError(int error) {
+    return {KeyFileOutcome::kSystemError, std::strerror(error)};
+}
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+    while (size > 0) {
+        const ssize_t put = write(fd, bytes, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// As ssh does for its keys: any right for the group or for others is one
+// too many.
+KeyFileResult Examine(int fd) {
+    struct stat status;
+    if (fstat(fd, &status) != 0) return SystemError(errno);
+    if (!S_ISREG(status.st_mode)) return {KeyFileOutcome::kNotARegularFile, {}};
+    if ((status.st_mode & 077) != 0) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "mode %04o",
+                      static_cast<unsigned>(status.st_mode & 07777));
+        return {KeyFileOutcome::kAccessibleByOthers, mode};
+    }
+    return Ok();
+}
+
+KeyFileResult ReadAll(int fd, char* bytes, size_t capacity, size_t& size) {
+    size = 0;
+    while (size < capacity) {
+        const ssize_t got = read(fd, bytes + size, capacity - size);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return SystemError(errno);
+        }
+        if (got == 0) break;
+        size += static_cast<size_t>(got);
+    }
+    return Ok();
+}
+
+}  // namespace
+
+// O_EXCL also refuses a symbolic link in the file's place, so the key can
+// never be written through one.
+KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return SystemError(errno);
+    bool written = WriteAll(fd, bytes, size) && fsync(fd) == 0;
+    int error = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (!written) {
+        unlink(path);
+        return SystemError(error);
+    }
+    return Ok();
+}
+
+// O_NONBLOCK makes opening a FIFO return at once; on a regular file it
+// changes nothing.
+KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return SystemError(errno);
+    KeyFileResult result = Examine(fd);
+    if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(fd, bytes, capacity, size);
+    close(fd);
+    return result;
+}

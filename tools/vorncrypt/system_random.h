@@ -1,0 +1,11 @@
+// The operating system's random source: getrandom on Linux,
+// BCryptGenRandom on Windows.
+#ifndef VORNCRYPT_TOOL_SYSTEM_RANDOM_H
+#define VORNCRYPT_TOOL_SYSTEM_RANDOM_H
+
+#include <cstddef>
+
+// Fills all of bytes, or returns false.
+bool FillRandom(unsigned char* bytes, size_t size);
+
+#endif
