@@ -11,6 +11,12 @@
 
 #include <stdint.h>
 
+/* The release this header belongs to; the library's file version says the
+ * same. */
+#define VORNCRYPT_VERSION_MAJOR 1
+#define VORNCRYPT_VERSION_MINOR 1
+#define VORNCRYPT_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #define VORNCRYPT_CALL __cdecl
 #else
@@ -37,12 +43,17 @@ typedef struct NumberPair {
     BigNumber second;
 } NumberPair;
 
-#if defined(__cplusplus)
+/* The records' sizes are part of the interface. C11 and C++11 check them
+ * by name; older languages through an array whose size would be negative. */
+#if defined(__cplusplus) && __cplusplus >= 201103L
 static_assert(sizeof(BigNumber) == 38, "BigNumber is 19 words");
 static_assert(sizeof(NumberPair) == 76, "NumberPair is 38 words");
-#else
+#elif !defined(__cplusplus) && defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
 _Static_assert(sizeof(BigNumber) == 38, "BigNumber is 19 words");
 _Static_assert(sizeof(NumberPair) == 76, "NumberPair is 38 words");
+#else
+typedef char VornCrypt_BigNumber_is_19_words[sizeof(BigNumber) == 38 ? 1 : -1];
+typedef char VornCrypt_NumberPair_is_38_words[sizeof(NumberPair) == 76 ? 1 : -1];
 #endif
 
 /* Running checksum. The caller owns *crc, picks its start value and

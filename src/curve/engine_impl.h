@@ -144,15 +144,18 @@ struct Curve {
     }
 
     // The comb's term for window v: (2 e + 1) 2^(5 j) G, negated for the
-    // lower half of v, read by scanning the whole row.
+    // lower half of v, read by scanning the whole row: exactly one entry
+    // passes its mask.
     static Affine CombTerm(const AffinePoint (&row)[kCombEntries], uint32_t v) {
         const uint32_t negative = MaskOfBit(1u ^ (v >> (kCombWindowBits - 1)));
         const uint32_t entry = (v ^ negative) & (kCombEntries - 1);
         Affine term{F::Zero(), F::Zero()};
         for (uint32_t e = 0; e < kCombEntries; ++e) {
-            term = Select(MaskIfEqual(e, entry), Load(row[e]), term);
+            const uint32_t mask = MaskIfEqual(e, entry);
+            term.x = F::Add(term.x, F::Mask(mask, F::Load(row[e].x)));
+            term.l = F::Add(term.l, F::Mask(mask, F::Load(row[e].lambda)));
         }
-        term.l = F::Add(term.l, F::Select(negative, F::One(), F::Zero()));
+        term.l = F::Add(term.l, F::Mask(negative, F::One()));
         return term;
     }
 

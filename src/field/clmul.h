@@ -36,6 +36,12 @@ struct ClmulField {
         return Element{_mm_xor_si128(a.lo, b.lo), _mm_xor_si128(a.hi, b.hi)};
     }
 
+    // a where the mask is all ones, 0 where it is all zeros.
+    static Element Mask(uint32_t mask, const Element& a) {
+        const __m128i m = _mm_set1_epi32(static_cast<int>(mask));
+        return Element{_mm_and_si128(m, a.lo), _mm_and_si128(m, a.hi)};
+    }
+
     // mask ? a : b.
     static Element Select(uint32_t mask, const Element& a, const Element& b) {
         const __m128i m = _mm_set1_epi32(static_cast<int>(mask));

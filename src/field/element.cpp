@@ -13,14 +13,26 @@ uint64_t Parity64(uint64_t x) {
     return x & 1;
 }
 
-// out ^= row for every set bit of the input, chosen by masks.
+// out ^= row i for every set bit i of the input, chosen by masks.
 void ApplyMatrix(uint64_t (&out)[4], const uint64_t (&rows)[kFieldBits][4],
                  const uint64_t (&in)[4]) {
-    for (int k = 0; k < 4; ++k) out[k] = 0;
-    for (int i = 0; i < kFieldBits; ++i) {
-        const uint64_t mask = MaskOfBit64((in[i / 64] >> (i % 64)) & 1);
-        for (int k = 0; k < 4; ++k) out[k] ^= rows[i][k] & mask;
+    uint64_t o0 = 0, o1 = 0, o2 = 0, o3 = 0;
+    for (int k = 0; k < 4; ++k) {
+        uint64_t word = in[k];
+        const int bits = k < 3 ? 64 : kFieldBits - 192;
+        for (int b = 0; b < bits; ++b, word >>= 1) {
+            const uint64_t mask = MaskOfBit64(word & 1);
+            const uint64_t(&row)[4] = rows[64 * k + b];
+            o0 ^= row[0] & mask;
+            o1 ^= row[1] & mask;
+            o2 ^= row[2] & mask;
+            o3 ^= row[3] & mask;
+        }
     }
+    out[0] = o0;
+    out[1] = o1;
+    out[2] = o2;
+    out[3] = o3;
 }
 
 }  // namespace

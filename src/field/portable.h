@@ -26,6 +26,12 @@ struct PortableField {
         return Element{{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2], a.w[3] ^ b.w[3]}};
     }
 
+    // a where the mask is all ones, 0 where it is all zeros.
+    static Element Mask(uint32_t mask, const Element& a) {
+        const uint64_t m = Mask64(mask);
+        return Element{{a.w[0] & m, a.w[1] & m, a.w[2] & m, a.w[3] & m}};
+    }
+
     // mask ? a : b.
     static Element Select(uint32_t mask, const Element& a, const Element& b) {
         const uint64_t m = Mask64(mask);

@@ -19,6 +19,24 @@ T ReadAt(const unsigned char* base, size_t offset) {
 
 #if defined(_WIN32)
 
+namespace {
+
+// Where the data directories start in the optional header, whose fields
+// before them differ between PE32 (32-bit images) and PE32+ (64-bit): 0 for
+// a magic number that is neither.
+size_t DataDirectoryOffset(uint16_t magic) {
+    switch (magic) {
+        case 0x10B:
+            return 96;
+        case 0x20B:
+            return 112;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 // Walks the export directory of the mapped PE image, where every RVA is an
 // offset from the module's base address.
 std::map<std::string, unsigned> ExportedNames(void* library, const char*) {
@@ -26,7 +44,9 @@ std::map<std::string, unsigned> ExportedNames(void* library, const char*) {
     const unsigned char* image = static_cast<const unsigned char*>(library);
     const uint32_t nt = ReadAt<uint32_t>(image, 0x3C);
     const size_t optional_header = nt + 4 + 20;
-    const uint32_t export_rva = ReadAt<uint32_t>(image, optional_header + 96);
+    const size_t directories = DataDirectoryOffset(ReadAt<uint16_t>(image, optional_header));
+    if (directories == 0) return names;
+    const uint32_t export_rva = ReadAt<uint32_t>(image, optional_header + directories);
     if (export_rva == 0) return names;
     const uint32_t ordinal_base = ReadAt<uint32_t>(image, export_rva + 16);
     const uint32_t name_count = ReadAt<uint32_t>(image, export_rva + 24);

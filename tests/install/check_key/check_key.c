@@ -1,0 +1,55 @@
+/* Checks a registration key as a vendor's program does: the user types a
+ * name and the key that came with the licence; the key must be the vendor's
+ * signature of the checksum of the cooked name.
+ *
+ *     check_key "Ada Lovelace" 0f23a3a7...0e26
+ *
+ * prints "valid" and exits 0, or "invalid" and exits 1. */
+#include <stdio.h>
+#include <string.h>
+
+#include "vorncrypt.h"
+
+/* The vendor's public key as `vorncrypt keygen` printed it,
+ * a211e07999c71af99f67d360685e8c601923b93fe5863492dd4531cb6779b730, in
+ * 16-bit words: the count, then the value least significant first. The
+ * program carries only this; the private key stays with the vendor. */
+static const BigNumber kVendorPublicKey = {{16, 0xb730, 0x6779, 0x31cb, 0xdd45, 0x3492, 0xe586,
+                                            0xb93f, 0x1923, 0x8c60, 0x685e, 0xd360, 0x9f67, 0x1af9,
+                                            0x99c7, 0xe079, 0xa211}};
+
+static int KeyIsValid(const char* name, const char* key) {
+    NumberPair pair;
+    BigNumber checksum;
+    uint32_t crc;
+    int valid;
+    /* The key is pair text; AssembleKeys reads it into a signature pair. */
+    if (!AssembleKeys(&pair, key)) return 0;
+    /* The signed value is the checksum of the cooked name, so "ADA LOVELACE"
+     * and "Ada Lovelace" have the same key. */
+    crc = CalcUserCRC(name);
+    memset(&checksum, 0, sizeof checksum);
+    checksum.word[0] = 2;
+    checksum.word[1] = (uint16_t)(crc & 0xFFFF);
+    checksum.word[2] = (uint16_t)(crc >> 16);
+    valid = VornCrypt_Verify(&kVendorPublicKey, &checksum, &pair) == 1;
+    VornCrypt_Clear(&pair);
+    return valid;
+}
+
+int main(int argc, char** argv) {
+    int valid;
+    if (argc != 3) {
+        fprintf(stderr, "usage: check_key NAME KEY\n");
+        return 2;
+    }
+    /* The public-key functions need the library's tables. */
+    if (VornCrypt_Init() != 0) {
+        fprintf(stderr, "check_key: out of memory\n");
+        return 2;
+    }
+    valid = KeyIsValid(argv[1], argv[2]);
+    VornCrypt_Quit();
+    puts(valid ? "valid" : "invalid");
+    return valid ? 0 : 1;
+}

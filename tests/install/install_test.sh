@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# What a vendor gets: installs the build into a fresh prefix and packs it
+# with cpack, checks that both hold exactly the files a vendor ships
+# (libraries stripped of debug sections), then builds the key-checking
+# example against the installed tree three ways (CMake package, pkg-config
+# through CMake, pkg-config on a plain compiler command line) and runs it.
+#
+# install_test.sh BUILD_DIR SYSTEM VERSION BUILD_TYPE CC OBJDUMP EMULATOR
+#                 TOOLCHAIN_FILE C_FLAGS LINKER_FLAGS
+# SYSTEM is linux or windows; EMULATOR and TOOLCHAIN_FILE are empty on Linux.
+set -u
+build=$1 system=$2 version=$3 build_type=$4 cc=$5 objdump=$6 emulator=$7
+toolchain=$8 c_flags=$9 linker_flags=${10}
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=tests/shell/checks.sh
+source "$here/../shell/checks.sh"
+
+package_files=(include/vorncrypt.h
+    lib/cmake/VornCrypt/VornCryptConfig.cmake
+    lib/cmake/VornCrypt/VornCryptConfigVersion.cmake
+    lib/cmake/VornCrypt/VornCryptTargets.cmake
+    "lib/cmake/VornCrypt/VornCryptTargets-${build_type,,}.cmake"
+    lib/pkgconfig/vorncrypt.pc
+    share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md)
+if [[ $system == windows ]]; then
+    program=check_key.exe
+    libraries=(bin/VornCrypt.dll)
+    package_files+=(bin/VornCrypt.dll lib/VornCrypt.def lib/VornCrypt.lib lib/libVornCrypt.dll.a)
+else
+    program=check_key
+    libraries=("lib/libVornCrypt.so.$version")
+    package_files+=("lib/libVornCrypt.so.$version" lib/libVornCrypt.so.1 lib/libVornCrypt.so)
+fi
+printf '%s\n' "${package_files[@]}" | sort >"$work/expected"
+
+same_files() {  # same_files LISTING: the listing names exactly the expected files
+    diff -u "$work/expected" "$1"
+}
+
+no_debug_sections() {  # no_debug_sections FILE
+    ! "$objdump" -h "$1" | grep -F .debug
+}
+
+# The installed tree.
+prefix=$work/prefix
+check "cmake --install" cmake --install "$build" --prefix "$prefix" --strip
+(cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/installed"
+check "the installed tree holds exactly the shipped files" same_files "$work/installed"
+for library in "${libraries[@]}"; do
+    check "$library has no debug sections" no_debug_sections "$prefix/$library"
+done
+if [[ $system == linux ]]; then
+    check "libVornCrypt.so.1 is the SONAME" \
+        grep -q 'SONAME.*\[libVornCrypt.so.1\]' <(readelf -d "$prefix/lib/libVornCrypt.so.$version")
+    check "libVornCrypt.so links to libVornCrypt.so.1" \
+        test "$(readlink "$prefix/lib/libVornCrypt.so")" = libVornCrypt.so.1
+fi
+
+# The archive cpack makes holds the same files under one top folder.
+check "cpack" cpack --config "$build/CPackConfig.cmake" -B "$work/package"
+archive=$(find "$work/package" -maxdepth 1 -name "VornCrypt-$version-*" \( -name '*.zip' -o -name '*.tar.gz' \))
+(cd "$work" && cmake -E tar tf "$archive" | grep -v '/$' | sed 's|^[^/]*/||' | sort) >"$work/packed"
+check "the archive holds exactly the shipped files" same_files "$work/packed"
+mkdir -p "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$archive")
+for library in "${libraries[@]}"; do
+    check "the archive's $library has no debug sections" no_debug_sections "$work"/unpacked/*/"$library"
+done
+
+# Cross-compiling, the installed tree joins the toolchain's root path, as
+# the MinGW system folder is; natively CMAKE_PREFIX_PATH finds it.
+configure_options=(-G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_C_FLAGS=$c_flags"
+    "-DCMAKE_EXE_LINKER_FLAGS=$linker_flags")
+if [[ -n $toolchain ]]; then
+    printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' "$toolchain" "$prefix" \
+        >"$work/toolchain.cmake"
+    configure_options+=("-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake")
+fi
+export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
+
+cmake_consumer() {  # cmake_consumer FOLDER OPTIONS...
+    local folder=$1
+    shift
+    cmake -S "$here/check_key" -B "$folder" "${configure_options[@]}" "-DCMAKE_PREFIX_PATH=$prefix" \
+        "$@" && cmake --build "$folder"
+}
+
+plain_consumer() {  # plain_consumer FOLDER: the compiler and pkg-config's flags alone
+    mkdir -p "$1"
+    local rpath=()
+    [[ $system == linux ]] && rpath=("-Wl,-rpath,$(pkg-config --variable=libdir vorncrypt)")
+    # shellcheck disable=SC2046,SC2086
+    "$cc" $c_flags "$here/check_key/check_key.c" -o "$1/$program" $linker_flags \
+        $(pkg-config --cflags --libs vorncrypt) "${rpath[@]}"
+}
+
+run_consumer() {  # run_consumer FOLDER WANTED_STATUS WANTED_OUTPUT NAME KEY
+    local status output
+    output=$(cd "$1" && $emulator "./$program" "$4" "$5" 2>&1)
+    status=$?
+    [[ $status == "$2" && $output == "$3"* ]] || {
+        echo "status $status, output: $output"
+        return 1
+    }
+}
+
+# Issued by the vendor whose public key the example carries, for the name
+# "Ada Lovelace".
+key=0f23a3a7ac09fc232405b6c1622a4108b1219fb2c646d1c4a03c2b7ff60aa20fd8504049602b5f54d0ab6b3f6fe7682c60ac105ae0fe2d2312d917950e26
+# One digit of s changed.
+tampered=${key:0:40}d${key:41}
+cases=(  # status output name key
+    "0|valid|Ada Lovelace|$key"
+    "0|valid|ADA LOVELACE|$key"
+    "0|valid| ada  lovelace |$key"
+    "1|invalid|Ada Lovelac|$key"
+    "1|invalid|Ada Lovelace|$tampered"
+    "1|invalid|Ada Lovelace|0f23"
+)
+
+for way in package pkg-config plain; do
+    folder=$work/consumer-$way
+    case $way in
+        package) check "configure and build the example with find_package" cmake_consumer "$folder" ;;
+        pkg-config)
+            check "configure and build the example with pkg_check_modules" \
+                cmake_consumer "$folder" -DVORNCRYPT_BY_PKG_CONFIG=ON
+            ;;
+        plain) check "build the example with pkg-config's flags" plain_consumer "$folder" ;;
+    esac
+    [[ -e $folder/$program ]] || continue
+    if [[ $system == windows ]]; then
+        # The DLL travels with the program, as a vendor installs it.
+        cp "$prefix/bin/VornCrypt.dll" "$folder/"
+    else
+        check "the example ($way) needs libVornCrypt.so.1" \
+            grep -q 'NEEDED.*\[libVornCrypt.so.1\]' <(readelf -d "$folder/check_key")
+    fi
+    for entry in "${cases[@]}"; do
+        IFS='|' read -r status output name key_text <<<"$entry"
+        check "the example ($way) says $output for '$name' and ${key_text:0:8}..." \
+            run_consumer "$folder" "$status" "$output" "$name" "$key_text"
+    done
+done
+
+finish_checks
