@@ -11,4 +11,10 @@ void Wipe(void* memory, size_t size) {
     __asm__ __volatile__("" : : "r"(memory) : "memory");
 }
 
+// Its frame lies where the frames of the caller's callees lay.
+__attribute__((noinline)) void WipeStack() {
+    unsigned char area[kStackWipeBytes];
+    Wipe(area, sizeof area);
+}
+
 }  // namespace vorncrypt

@@ -14,6 +14,14 @@ void WipeRecord(Record& record) {
     Wipe(&record, sizeof record);
 }
 
+// Clears the stack below the caller, where the frames of the functions it
+// has called lay: what the compiler spilled there (registers holding
+// secrets, the pieces of field elements) is out of reach of any wipe by
+// name. kStackWipeBytes is well beyond the deepest call of the secret
+// operations.
+constexpr size_t kStackWipeBytes = 16 * 1024;
+void WipeStack();
+
 }  // namespace vorncrypt
 
 #endif

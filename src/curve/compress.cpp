@@ -1,5 +1,6 @@
 #include "curve/compress.h"
 
+#include "bignum/wipe.h"
 #include "field/element.h"
 
 namespace vorncrypt {
@@ -7,12 +8,14 @@ namespace vorncrypt {
 Uint256 PackPoint(const AffinePoint& p) {
     FieldElement sum;
     for (int k = 0; k < 4; ++k) sum.w[k] = p.x.w[k] ^ p.lambda.w[k];
-    const Uint256 x = FieldToTower(p.x);
+    Uint256 x = FieldToTower(p.x);
     Uint256 packed;
     for (int i = kUint256Limbs - 1; i > 0; --i) {
         packed.limb[i] = (x.limb[i] << 1) | (x.limb[i - 1] >> 31);
     }
     packed.limb[0] = (x.limb[0] << 1) | FieldTrace(sum);
+    WipeRecord(sum);
+    WipeRecord(x);
     return packed;
 }
 

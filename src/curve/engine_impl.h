@@ -183,7 +183,7 @@ struct Curve {
     // their order chosen by masked swaps.
     static void Ladder(FieldElement& x_out, const Uint256& k, const FieldElement& base_x,
                        const CurveTables& tables) {
-        const Uint256 scalar = LadderScalar(k);
+        Uint256 scalar = LadderScalar(k);
         const E x = F::Load(base_x);
         const E c = F::Load(tables.sqrt_b);
         E x1 = x, z1 = F::One();
@@ -207,6 +207,7 @@ struct Curve {
         }
         Swap(MaskOfBit(swapped), x1, x2, z1, z2);
         F::Store(x_out, F::Multiply(x1, FieldInvert<F>(z1)));
+        WipeRecord(scalar);
     }
 
     static void Swap(uint32_t mask, E& x1, E& x2, E& z1, E& z2) {

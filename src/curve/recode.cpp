@@ -1,6 +1,7 @@
 #include "curve/recode.h"
 
 #include "bignum/ct.h"
+#include "bignum/wipe.h"
 #include "curve/order.h"
 
 namespace vorncrypt {
@@ -11,6 +12,8 @@ Uint256 LadderScalar(const Uint256& k) {
     Uint256Add(twice, once, kOrder.m);
     Uint256 r;
     Uint256Select(r, MaskOfBit(Uint256Bit(once, kLadderTopBit)), once, twice);
+    WipeRecord(once);
+    WipeRecord(twice);
     return r;
 }
 
@@ -31,6 +34,8 @@ void CombWindows(uint8_t (&windows)[kCombWindows], const Uint256& k) {
         const uint32_t next = i + 1 < kUint256Limbs ? u.limb[i + 1] : 0u;
         u.limb[i] = (u.limb[i] >> 1) | (next << 31);
     }
+    WipeRecord(adjust);
+    WipeRecord(odd);
     for (int j = 0; j < kCombWindows; ++j) {
         const int bit = kCombWindowBits * j;
         const uint32_t low = u.limb[bit / 32] >> (bit % 32);
@@ -39,6 +44,7 @@ void CombWindows(uint8_t (&windows)[kCombWindows], const Uint256& k) {
                                   : 0u;
         windows[j] = static_cast<uint8_t>((low | high) & ((1u << kCombWindowBits) - 1));
     }
+    WipeRecord(u);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "field/element.h"
 
 #include "bignum/ct.h"
+#include "bignum/wipe.h"
 #include "field/basis_change.h"
 
 namespace vorncrypt {
@@ -71,8 +72,9 @@ FieldElement FieldFromTower(const Uint256& tower) {
     return r;
 }
 
+// Shared values pass through here, so the copies are wiped.
 Uint256 FieldToTower(const FieldElement& a) {
-    const FieldElement canonical = FieldCanonical(a);
+    FieldElement canonical = FieldCanonical(a);
     uint64_t out[4];
     ApplyMatrix(out, kTrinomialToTower, canonical.w);
     Uint256 r;
@@ -80,6 +82,8 @@ Uint256 FieldToTower(const FieldElement& a) {
         r.limb[2 * k] = static_cast<uint32_t>(out[k]);
         r.limb[2 * k + 1] = static_cast<uint32_t>(out[k] >> 32);
     }
+    WipeRecord(canonical);
+    WipeRecord(out);
     return r;
 }
 

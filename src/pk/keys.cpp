@@ -35,6 +35,7 @@ void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
     WipeRecord(d);
     WipeRecord(p);
     WipeRecord(packed);
+    WipeStack();
 }
 
 void EncodeSecret(const BigNumber& public_key, BigNumber& message,
@@ -66,6 +67,7 @@ void EncodeSecret(const BigNumber& public_key, BigNumber& message,
     WipeRecord(packed);
     WipeRecord(x);
     WipeRecord(shared);
+    WipeStack();
 }
 
 // A message outside the subgroup of order n would let a sender learn d
@@ -91,6 +93,7 @@ void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNum
     WipeRecord(d);
     WipeRecord(x);
     WipeRecord(value);
+    WipeStack();
 }
 
 }  // namespace vorncrypt

@@ -95,6 +95,7 @@ void SignValue(const BigNumber& private_key, const BigNumber& one_time, const Bi
     WipeRecord(t);
     WipeRecord(s);
     WipeRecord(second);
+    WipeStack();
 }
 
 int VerifySignature(const BigNumber& public_key, const BigNumber& value, const NumberPair& pair) {
