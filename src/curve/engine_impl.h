@@ -126,13 +126,13 @@ struct Curve {
     // Public points, none O, with one inversion for all (Montgomery's trick):
     // after the running products of the Z, each inverse is the inverse of
     // the whole product times the product of the others.
-    static void ToAffineTogether(AffinePoint (&out)[kCombEntries],
-                                 const Projective (&in)[kCombEntries]) {
-        E running[kCombEntries];
+    template <int kCount>
+    static void ToAffineTogether(AffinePoint (&out)[kCount], const Projective (&in)[kCount]) {
+        E running[kCount];
         running[0] = in[0].Z;
-        for (int i = 1; i < kCombEntries; ++i) running[i] = F::Multiply(running[i - 1], in[i].Z);
-        E inverse = FieldInvert<F>(running[kCombEntries - 1]);
-        for (int i = kCombEntries - 1; i >= 0; --i) {
+        for (int i = 1; i < kCount; ++i) running[i] = F::Multiply(running[i - 1], in[i].Z);
+        E inverse = FieldInvert<F>(running[kCount - 1]);
+        for (int i = kCount - 1; i >= 0; --i) {
             const E mine = i > 0 ? F::Multiply(inverse, running[i - 1]) : inverse;
             if (i > 0) inverse = F::Multiply(inverse, in[i].Z);
             Store(out[i], Affine{F::Multiply(in[i].X, mine), F::Multiply(in[i].L, mine)});
@@ -219,8 +219,9 @@ struct Curve {
     }
 
     // The curve in (x, lambda): (lambda^2 + lambda) x^2 = x^4 + b, so lambda
-    // solves lambda^2 + lambda = x^2 + b/x^2, by the half-trace; of its two
-    // roots the y-bit Tr(lambda + x) picks one.
+    // solves lambda^2 + lambda = x^2 + b/x^2, by the half-trace
+    // H(beta) = sum of beta^(4^i), i = 0 .. 127; of its two roots the y-bit
+    // Tr(lambda + x) picks one.
     static Unpacked Unpack(AffinePoint& p, const Uint256& tower_x, uint32_t ybit,
                            const CurveTables& tables) {
         FieldElement x_stored = FieldFromTower(tower_x);
@@ -231,8 +232,7 @@ struct Curve {
         FieldElement stored;
         F::Store(stored, beta);
         if (FieldTrace(stored) != 0) return Unpacked::kNoPoint;
-        E lambda = beta;
-        for (int i = 0; i < 127; ++i) lambda = F::Add(F::Square(F::Square(lambda)), beta);
+        E lambda = F::Load(FieldApplyPublicMap(tables.half_trace, stored));
         F::Store(stored, F::Add(lambda, x));
         if (FieldTrace(stored) != ybit) lambda = F::Add(lambda, F::One());
         p.x = x_stored;
@@ -254,54 +254,52 @@ struct Curve {
         return IsInfinity(sum);
     }
 
-    // s G by the comb, read directly, for a public s below n.
-    static Projective PublicBaseMultiply(const Uint256& s, const CurveTables& tables) {
-        uint8_t windows[kCombWindows];
-        CombWindows(windows, s);
-        Projective sum = Infinity();
-        for (int j = 0; j < kCombWindows; ++j) {
-            const uint32_t v = windows[j];
-            const uint32_t entry =
-                v >> (kCombWindowBits - 1) ? v & (kCombEntries - 1) : (kCombEntries - 1) & ~v;
-            const Affine term = Load(tables.comb[j][entry]);
-            sum = AddMixedChecked(sum, v >> (kCombWindowBits - 1) ? term : Negated(term));
-        }
-        return sum;
-    }
-
-    // s G + r Q for public s and r below n: s G by the comb, r Q from r's
-    // phi-adic digits, whose non-adjacent forms share one chain of 17
-    // doublings.
+    // s G + r Q for public s and r below n, from the phi-adic digits of
+    // both: s's in non-adjacent forms of width 7 over the multiples of G's
+    // orbit in the tables, r's in plain non-adjacent forms over Q's orbit,
+    // all sharing one chain of 17 doublings.
     static void JointMultiply(FieldElement& x, const Uint256& s, const Uint256& r,
                               const PointOrbit& q, const CurveTables& tables) {
-        int32_t digits[kOrbitSize];
-        PhiDigits(digits, r);
-        int8_t naf[kOrbitSize][kNafPlaces];
-        for (int i = 0; i < kOrbitSize; ++i) NonAdjacentForm(naf[i], digits[i]);
+        int32_t s_digits[kOrbitSize], r_digits[kOrbitSize];
+        PhiDigits(s_digits, s);
+        PhiDigits(r_digits, r);
+        int8_t s_naf[kOrbitSize][kNafPlaces], r_naf[kOrbitSize][kNafPlaces];
+        for (int i = 0; i < kOrbitSize; ++i) {
+            NonAdjacentForm(s_naf[i], s_digits[i], kPhiBaseWidth);
+            NonAdjacentForm(r_naf[i], r_digits[i], 2);
+        }
         Projective sum = Infinity();
         for (int place = kNafPlaces - 1; place >= 0; --place) {
             if (!IsInfinity(sum)) sum = Double(sum);
             for (int i = 0; i < kOrbitSize; ++i) {
-                if (naf[i][place] == 0) continue;
-                const Affine term = Load(q.point[i]);
-                sum = AddMixedChecked(sum, naf[i][place] > 0 ? term : Negated(term));
+                if (const int d = s_naf[i][place]) {
+                    const Affine term = Load(tables.phi_base[i][(d > 0 ? d : -d) / 2]);
+                    sum = AddMixedChecked(sum, d > 0 ? term : Negated(term));
+                }
+                if (const int d = r_naf[i][place]) {
+                    const Affine term = Load(q.point[i]);
+                    sum = AddMixedChecked(sum, d > 0 ? term : Negated(term));
+                }
             }
         }
-        sum = AddChecked(sum, PublicBaseMultiply(s, tables));
         F::Store(x, ToAffine(sum).x);
     }
 
     // |digit| < 2^16 has a non-adjacent form of at most 17 places.
     static constexpr int kNafPlaces = 17;
 
-    static void NonAdjacentForm(int8_t (&naf)[kNafPlaces], int32_t digit) {
+    // The width-w non-adjacent form: odd digits below 2^(w-1) in size, each
+    // followed by at least w - 1 zeros.
+    static void NonAdjacentForm(int8_t (&naf)[kNafPlaces], int32_t digit, int width) {
+        const int32_t modulus = 1 << width;
         for (int place = 0; place < kNafPlaces; ++place) {
-            int8_t d = 0;
+            int32_t d = 0;
             if (digit & 1) {
-                d = static_cast<int8_t>(2 - (digit & 3));  // +1 or -1, leaving digit = 0 mod 4
+                d = digit & (modulus - 1);
+                if (d >= modulus / 2) d -= modulus;
                 digit -= d;
             }
-            naf[place] = d;
+            naf[place] = static_cast<int8_t>(d);
             digit /= 2;
         }
     }
@@ -325,6 +323,36 @@ struct Curve {
             for (int e = 1; e < kCombEntries; ++e) rows[e] = AddChecked(rows[e - 1], twice);
             ToAffineTogether(tables.comb[j], rows);
             for (int i = 0; i < kCombWindowBits; ++i) p = Double(p);
+        }
+
+        // Row i of the orbit's table: the odd multiples of phi^i(G).
+        Projective multiples[kPhiBaseEntries];
+        const Projective g = Lift(Load(tables.base));
+        const Projective twice_g = Double(g);
+        multiples[0] = g;
+        for (int e = 1; e < kPhiBaseEntries; ++e) {
+            multiples[e] = AddChecked(multiples[e - 1], twice_g);
+        }
+        ToAffineTogether(tables.phi_base[0], multiples);
+        for (int i = 1; i < kOrbitSize; ++i) {
+            for (int e = 0; e < kPhiBaseEntries; ++e) {
+                Store(tables.phi_base[i][e], Frobenius(Load(tables.phi_base[i - 1][e])));
+            }
+        }
+
+        // H(z^(2 i)) = H(z^i)^2, so only the odd powers need the chain.
+        for (int i = 0; i < 256; ++i) {
+            E h;
+            if (i % 2 == 0 && i > 0) {
+                h = F::Square(F::Load(tables.half_trace[i / 2]));
+            } else {
+                FieldElement power{};
+                power.w[i / 64] = uint64_t{1} << (i % 64);
+                const E beta = F::Load(power);
+                h = beta;
+                for (int k = 0; k < 127; ++k) h = F::Add(F::Square(F::Square(h)), beta);
+            }
+            F::Store(tables.half_trace[i], h);
         }
     }
 

@@ -49,68 +49,51 @@ void CombWindows(uint8_t (&windows)[kCombWindows], const Uint256& k) {
 
 namespace {
 
-// A signed integer of 288 bits in two's complement, for the phi-adic
-// expansion of public scalars.
+// Signed integers of up to 288 bits in two's complement, for the phi-adic
+// expansion of public scalars. Only the low `used` limbs are worked on:
+// the limbs above them copy the sign.
 constexpr int kWideLimbs = 9;
 
 struct Wide {
     uint32_t limb[kWideLimbs];
 };
 
-Wide Add(const Wide& a, const Wide& b) {
-    Wide r;
-    uint64_t carry = 0;
-    for (int i = 0; i < kWideLimbs; ++i) {
-        carry += uint64_t{a.limb[i]} + b.limb[i];
-        r.limb[i] = static_cast<uint32_t>(carry);
+uint32_t SignLimb(const Wide& a, int used) {
+    return static_cast<uint32_t>(static_cast<int32_t>(a.limb[used - 1]) >> 31);
+}
+
+// Whether the top of the low `used` limbs only copies the sign below it.
+bool TopIsSign(const Wide& a, int used) {
+    return used > 1 && a.limb[used - 1] == SignLimb(a, used - 1);
+}
+
+// One place of the expansion of a + b phi: the digit d = a mod 2^15,
+// centred, and then a + b phi := (a - d + b phi) / phi.
+int32_t TakeDigit(Wide& a, Wide& b, int used) {
+    int32_t digit = static_cast<int32_t>(a.limb[0] & 0x7FFF);
+    if (digit >= 0x4000) digit -= 0x8000;
+    // c = (a - d) / 2^15, exact.
+    Wide c;
+    int64_t carry = -int64_t{digit};
+    for (int i = 0; i < used; ++i) {
+        carry += a.limb[i];
+        c.limb[i] = static_cast<uint32_t>(carry);
         carry >>= 32;
     }
-    return r;
-}
-
-Wide Negated(const Wide& a) {
-    Wide r;
-    uint64_t carry = 1;
-    for (int i = 0; i < kWideLimbs; ++i) {
-        carry += uint64_t{~a.limb[i]};
-        r.limb[i] = static_cast<uint32_t>(carry);
-        carry >>= 32;
+    for (int i = 0; i < used - 1; ++i) c.limb[i] = (c.limb[i] >> 15) | (c.limb[i + 1] << 17);
+    c.limb[used - 1] = static_cast<uint32_t>(static_cast<int32_t>(c.limb[used - 1]) >> 15);
+    // a := 33 c + b, b := -c.
+    int64_t sum = 0;
+    int64_t negated = 0;
+    for (int i = 0; i < used; ++i) {
+        sum += int64_t{c.limb[i]} * 33 + b.limb[i];
+        a.limb[i] = static_cast<uint32_t>(sum);
+        sum >>= 32;
+        negated -= c.limb[i];
+        b.limb[i] = static_cast<uint32_t>(negated);
+        negated >>= 32;
     }
-    return r;
-}
-
-Wide FromSmall(int32_t v) {
-    Wide r;
-    for (uint32_t& limb : r.limb) limb = v < 0 ? 0xFFFFFFFFu : 0u;
-    r.limb[0] = static_cast<uint32_t>(v);
-    return r;
-}
-
-Wide Times33(const Wide& a) {
-    Wide r;
-    uint64_t carry = 0;
-    for (int i = 0; i < kWideLimbs; ++i) {
-        carry += uint64_t{a.limb[i]} * 33;
-        r.limb[i] = static_cast<uint32_t>(carry);
-        carry >>= 32;
-    }
-    return r;
-}
-
-// a / 2^15 for a multiple of 2^15, keeping the sign.
-Wide ShiftedRight15(const Wide& a) {
-    Wide r;
-    for (int i = 0; i < kWideLimbs - 1; ++i) r.limb[i] = (a.limb[i] >> 15) | (a.limb[i + 1] << 17);
-    r.limb[kWideLimbs - 1] =
-        static_cast<uint32_t>(static_cast<int32_t>(a.limb[kWideLimbs - 1]) >> 15);
-    return r;
-}
-
-bool IsZero(const Wide& a) {
-    for (uint32_t limb : a.limb) {
-        if (limb != 0) return false;
-    }
-    return true;
+    return digit;
 }
 
 }  // namespace
@@ -118,18 +101,23 @@ bool IsZero(const Wide& a) {
 // Digits are taken from a + b phi: d = a mod 2^15, centred, then
 // (a - d + b phi) / phi = (33 c + b) - c phi with c = (a - d) / 2^15, as
 // 1/phi = (33 - phi) / 2^15. The norm a^2 + 33 a b + 2^15 b^2 falls by
-// 2^15 a step, so about 34 digits end a 256-bit r.
+// 2^15 a step, so about 34 digits end a 256-bit r, and a and b shrink,
+// taking fewer limbs as they go.
 void PhiDigits(int32_t (&digits)[kOrbitSize], const Uint256& r) {
     for (int32_t& digit : digits) digit = 0;
     Wide a{}, b{};
     for (int i = 0; i < kUint256Limbs; ++i) a.limb[i] = r.limb[i];
-    for (int place = 0; !IsZero(a) || !IsZero(b); ++place) {
-        int32_t digit = static_cast<int32_t>(a.limb[0] & 0x7FFF);
-        if (digit >= 0x4000) digit -= 0x8000;
-        digits[place % kOrbitSize] += digit;
-        const Wide c = ShiftedRight15(Add(a, FromSmall(-digit)));
-        a = Add(Times33(c), b);
-        b = Negated(c);
+    int used = kWideLimbs;  // one limb above r's, for its sign
+    for (int place = 0;; ++place) {
+        while (TopIsSign(a, used) && TopIsSign(b, used)) --used;
+        if (used == 1 && a.limb[0] == 0 && b.limb[0] == 0) break;
+        // A guard limb for 33 c + b, whose size may pass a's by a few bits.
+        if (used < kWideLimbs) {
+            a.limb[used] = SignLimb(a, used);
+            b.limb[used] = SignLimb(b, used);
+            ++used;
+        }
+        digits[place % kOrbitSize] += TakeDigit(a, b, used);
     }
 }
 

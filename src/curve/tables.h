@@ -1,6 +1,8 @@
 // What VornCrypt_Init builds: the arithmetic chosen for this processor, the
-// curve's constants in the trinomial basis, and the fixed-base comb's table
-// of multiples of G. The library's only state; built once, then only read.
+// curve's constants in the trinomial basis, the fixed-base comb's table of
+// multiples of G, the multiples of G's orbit that checking uses, and the
+// half-trace that unpacking uses. The library's only state; built once,
+// then only read.
 #ifndef VORNCRYPT_CURVE_TABLES_H
 #define VORNCRYPT_CURVE_TABLES_H
 
@@ -17,12 +19,23 @@ constexpr int kCombWindowBits = 5;
 constexpr int kCombWindows = 49;
 constexpr int kCombEntries = 16;
 
+// Checking signatures writes s by its phi-adic digits, each in a
+// non-adjacent form of width 7: odd digits up to 63, whose multiples of each
+// phi^i(G) are kept.
+constexpr int kPhiBaseWidth = 7;
+constexpr int kPhiBaseEntries = 1 << (kPhiBaseWidth - 2);
+
 struct CurveTables {
     const CurveEngine* engine;
     FieldElement b;
     FieldElement sqrt_b;
     AffinePoint base;
     AffinePoint comb[kCombWindows][kCombEntries];
+    // (2 e + 1) phi^i(G) in row i.
+    AffinePoint phi_base[kOrbitSize][kPhiBaseEntries];
+    // The half-trace of z^i, i = 0 .. 255: the linear map that solves
+    // lambda^2 + lambda = beta for beta of trace 0.
+    FieldElement half_trace[256];
 };
 
 // 0 on success (also when the tables exist already), 1 when memory ran out.

@@ -62,6 +62,15 @@ uint32_t FieldTrace(const FieldElement& a) {
     return static_cast<uint32_t>(Parity64(sum));
 }
 
+FieldElement FieldApplyPublicMap(const FieldElement (&rows)[256], const FieldElement& a) {
+    FieldElement r{};
+    for (int i = 0; i < 256; ++i) {
+        if (((a.w[i / 64] >> (i % 64)) & 1) == 0) continue;
+        for (int k = 0; k < 4; ++k) r.w[k] ^= rows[i].w[k];
+    }
+    return r;
+}
+
 FieldElement FieldFromTower(const Uint256& tower) {
     uint64_t in[4];
     for (int k = 0; k < 4; ++k) {

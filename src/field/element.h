@@ -27,6 +27,11 @@ uint32_t FieldMaskIfZero(const FieldElement& a);
 // The trace of a over GF(2): 0 or 1.
 uint32_t FieldTrace(const FieldElement& a);
 
+// The sum of rows[i] over the set bits i of a: a linear map given by the
+// images of z^0 .. z^255. Its time and memory accesses depend on a, so it
+// serves public values only.
+FieldElement FieldApplyPublicMap(const FieldElement (&rows)[256], const FieldElement& a);
+
 // The tower form of the library's boundary, GF(2^15)[t]/(t^17 + t^3 + 1)
 // over GF(2)[a]/(a^15 + a + 1): an element is the integer whose bits
 // 15 j .. 15 j + 14 are the coefficient of t^j. The conversions are fixed
