@@ -1,22 +1,38 @@
 #!/usr/bin/env python3
-"""Turns Google Benchmark's JSON (run with repetitions) into one table:
-operation, median time, operations per second, and the ratio to the peer
-that does the same job. Ratios carry from one machine to another; absolute
-times do not."""
+"""Turns Google Benchmark's JSON (run with repetitions) into tables: every
+benchmark's median time and rate; the library's operations as time divided
+by each peer's that does the same job, with the targets; and, when given the
+Windows DLL's timings, the DLL under wine beside the Linux library. Ratios
+carry from one machine to another; absolute times do not.
+
+Usage: report.py RESULTS.json [DLL_TIMINGS.txt]"""
 import json
 import sys
 
-# Each of the library's operations and the peer it is held against.
-PEERS = {
-    "VornCrypt/DoCRCData/64KiB": "zlib/crc32/64KiB",
-    "Primitives/CrcBySlicing/64KiB": "zlib/crc32/64KiB",
-    "VornCrypt/Sign": "OpenSSL/ECDSA-sect233k1/Sign",
-    "VornCrypt/Verify": "OpenSSL/ECDSA-sect233k1/Verify",
-    "VornCrypt/DecodePublic": "OpenSSL/ECDSA-sect233k1/Verify",
-    "VornCrypt/MakePublicKey": "OpenSSL/ECDH-sect283k1/Derive",
-    "VornCrypt/EncodeSecret": "OpenSSL/ECDH-sect283k1/Derive",
-    "VornCrypt/DecodeSecret": "OpenSSL/ECDH-sect283k1/Derive",
-}
+ED25519_SIGN = "libsodium/Ed25519/Sign"
+ED25519_VERIFY = "libsodium/Ed25519/Verify"
+X25519 = "libsodium/X25519/Derive"
+ZLIB = "zlib/crc32/64KiB"
+
+# Each operation, its peers in order, and the target for the first: time
+# divided by that peer's at most this.
+COMPARISONS = [
+    ("VornCrypt/Sign", [ED25519_SIGN, "OpenSSL/ECDSA-sect233k1/Sign",
+                        "OpenSSL/ECDSA-sect283k1/Sign"], 0.5),
+    ("VornCrypt/MakePublicKey", [ED25519_SIGN, "OpenSSL/ECDSA-sect233k1/Sign",
+                                 "OpenSSL/ECDSA-sect283k1/Sign"], 0.5),
+    ("VornCrypt/Verify", [ED25519_VERIFY, "OpenSSL/ECDSA-sect233k1/Verify",
+                          "OpenSSL/ECDSA-sect283k1/Verify"], 0.5),
+    ("VornCrypt/DecodePublic", [ED25519_VERIFY, "OpenSSL/ECDSA-sect233k1/Verify",
+                                "OpenSSL/ECDSA-sect283k1/Verify"], None),
+    ("VornCrypt/DecodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], 1.0),
+    ("VornCrypt/EncodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], None),
+    ("VornCrypt/DoCRCData/64KiB", [ZLIB], 1.0),
+    ("Primitives/CrcBySlicing/64KiB", [ZLIB], None),
+]
+
+# The DLL under wine against the Linux library, and the bound for each.
+DLL_BOUNDS = {"VornCrypt/Verify": 2.5}
 
 
 def medians(report):
@@ -24,9 +40,8 @@ def medians(report):
     for entry in report["benchmarks"]:
         if entry.get("aggregate_name") != "median":
             continue
-        name = entry["run_name"]
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
-        times[name] = entry["real_time"] * scale
+        times[entry["run_name"]] = entry["real_time"] * scale
     return times
 
 
@@ -37,21 +52,60 @@ def readable(seconds):
     return f"{seconds / 1e-9:.3g} ns"
 
 
-def main(path):
+def verdict(ratio, bound):
+    if bound is None:
+        return ""
+    return f"≤ {bound}: {'met' if ratio <= bound else 'missed'}"
+
+
+def print_medians(times):
+    print("| benchmark | median | per second |")
+    print("|---|---|---|")
+    for name, seconds in times.items():
+        print(f"| {name} | {readable(seconds)} | {1 / seconds:,.0f} |")
+
+
+def print_ratios(times):
+    print("| operation | peer | time ÷ peer's | target |")
+    print("|---|---|---|---|")
+    for name, peers, target in COMPARISONS:
+        if name not in times:
+            continue
+        for i, peer in enumerate(p for p in peers if p in times):
+            ratio = times[name] / times[peer]
+            print(f"| {name if i == 0 else ''} | {peer} | {ratio:.2f} | "
+                  f"{verdict(ratio, target) if i == 0 else ''} |")
+
+
+def print_dll(times, path):
+    print("| operation | 32-bit DLL under wine | Linux library | DLL ÷ Linux | bound |")
+    print("|---|---|---|---|---|")
     with open(path) as file:
+        for line in file:
+            name, nanoseconds = line.split()
+            if name not in times:
+                continue
+            seconds = float(nanoseconds) * 1e-9
+            ratio = seconds / times[name]
+            print(f"| {name} | {readable(seconds)} | {readable(times[name])} | {ratio:.2f} | "
+                  f"{verdict(ratio, DLL_BOUNDS.get(name))} |")
+
+
+def main(results, dll_timings=None):
+    with open(results) as file:
         report = json.load(file)
     times = medians(report)
     context = report["context"]
     print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
           f"{context['date']}; medians of {context.get('repetitions', 5)} repetitions")
     print()
-    print("| operation | median | per second | peer | time ÷ peer's |")
-    print("|---|---|---|---|---|")
-    for name, seconds in times.items():
-        peer = PEERS.get(name)
-        ratio = f"{seconds / times[peer]:.2f}" if peer in times else ""
-        print(f"| {name} | {readable(seconds)} | {1 / seconds:,.0f} | {peer or ''} | {ratio} |")
+    print_medians(times)
+    print()
+    print_ratios(times)
+    if dll_timings:
+        print()
+        print_dll(times, dll_timings)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1])
+    main(*sys.argv[1:])
