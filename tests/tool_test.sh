@@ -2,15 +2,18 @@
 # The vorncrypt host program through its built binary: each command, its
 # output and exit status, its refusals, and how it keeps its keys.
 #
-# tool_test.sh [--emulator COMMAND] [--freed-hex-probe LIBRARY] TOOL
+# tool_test.sh --version X.Y.Z [--emulator COMMAND] [--freed-hex-probe LIBRARY] TOOL
+#   --version          the version the tool must report, the project's
 #   --emulator         runs TOOL under COMMAND (wine for vorncrypt.exe)
 #   --freed-hex-probe  a library preloaded to log the hex in freed heap
 #                      blocks (Linux builds without sanitizers)
 set -u
 emulator=()
 probe=
+version=
 while [[ $1 == --* ]]; do
     case $1 in
+        --version) version=$2 ;;
         --emulator) emulator=("$2") ;;
         --freed-hex-probe) probe=$2 ;;
         *) echo "tool_test.sh: unknown option $1" >&2; exit 2 ;;
@@ -79,7 +82,7 @@ check "demo" 0 'All steps behaved as they should' '^$' demo
 for help in --help -h help; do
     check "$help" 0 '^usage: vorncrypt .*vorncrypt pubkey FILE' '^$' "$help"
 done
-check "--version" 0 '^vorncrypt [0-9]+\.[0-9]+\.[0-9]+$' '^$' --version
+check "--version" 0 "^vorncrypt ${version//./\\.}\$" '^$' --version
 
 # keygen, pubkey, sign and verify with one key.
 check "keygen" 0 '^[0-9a-f]+$' '^$' keygen "$work/key"

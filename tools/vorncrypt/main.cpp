@@ -9,7 +9,6 @@
 #include "key_file.h"
 #include "numbers.h"
 #include "secrets.h"
-#include "version.h"
 #include "vorncrypt.h"
 
 namespace {
@@ -118,8 +117,8 @@ int CookHexKey(char** arguments) {
 }
 
 int Version(char**) {
-    std::printf("vorncrypt %d.%d.%d\n", kLibraryVersionMajor, kLibraryVersionMinor,
-                kLibraryVersionPatch);
+    std::printf("vorncrypt %d.%d.%d\n", VORNCRYPT_VERSION_MAJOR, VORNCRYPT_VERSION_MINOR,
+                VORNCRYPT_VERSION_PATCH);
     return 0;
 }
 
