@@ -77,10 +77,11 @@ uint32_t VORNCRYPT_CALL CalcUserCRC(const char* text);
 void VORNCRYPT_CALL VornCrypt_CookText(char* destination, const char* source, int32_t size);
 uint32_t VORNCRYPT_CALL VornCrypt_CalcUserCRC(const char* text);
 
-/* Library lifetime. VornCrypt_Init builds the field tables that the
- * public-key functions need: 0 on success (also when they exist already),
- * 1 when memory ran out. VornCrypt_Quit frees them; unloading the library
- * frees them too. Neither may overlap any other call. */
+/* Library lifetime. VornCrypt_Init builds the tables that the public-key
+ * functions need and picks the arithmetic for the processor: 0 on success
+ * (also when they exist already), 1 when memory ran out, with nothing
+ * kept. VornCrypt_Quit frees them; unloading the library frees them too.
+ * Neither may overlap any other call. */
 int32_t VORNCRYPT_CALL VornCrypt_Init(void);
 void VORNCRYPT_CALL VornCrypt_Quit(void);
 
@@ -88,39 +89,45 @@ void VORNCRYPT_CALL VornCrypt_Quit(void);
  * Public-key operations on the curve y^2 + xy = x^3 + b over GF(2^255).
  * They need VornCrypt_Init first. Private keys and one-time numbers are
  * chosen by the caller in 1 .. n - 1 (n, the base point's order, is a
- * 241-bit prime); a one-time number must be fresh for every use. Public
- * keys and messages are packed points. Inputs are read into normalised
- * copies, so an output may be the same record as an input. A number whose
- * count word is above 18, or that needs more than 16 words, is invalid;
- * with an invalid input, or before VornCrypt_Init, every output is written
- * as zero and VornCrypt_Verify gives 0.
+ * 241-bit prime) and count modulo n; a one-time number must be fresh for
+ * every use. Their time does not depend on them. Public keys and messages
+ * are packed points; a usable one is a point of the subgroup of order n
+ * other than O. Inputs are read into copies, so an output may be the same
+ * record as an input. A number whose count word is above 18, or whose
+ * value is 2^256 or more, is invalid; with an invalid input, or before
+ * VornCrypt_Init, every output is written as zero and VornCrypt_Verify
+ * gives 0.
  */
 
-/* public_key := packed d G. */
+/* public_key := packed d G; 0 (O) for d = 0 mod n. */
 void VORNCRYPT_CALL VornCrypt_MakePublicKey(BigNumber* public_key, const BigNumber* private_key);
 /* message := packed e G; the third argument holds e on entry and the
- * shared value x(e Q) on return. A public key that is no usable point
- * (not on the curve, O or (0, sqrt b)) makes both outputs zero. */
+ * shared value x(e Q) on return. An unusable public key (no point, O,
+ * (0, sqrt b), or outside the subgroup of order n) makes both outputs
+ * zero. */
 void VORNCRYPT_CALL VornCrypt_EncodeSecret(const BigNumber* public_key, BigNumber* message,
                                            BigNumber* one_time_in_shared_out);
-/* shared := x(d M); zero for a message that is not in the subgroup of
- * order n. */
+/* shared := x(d M); zero for a message that is O or not in the subgroup
+ * of order n. */
 void VORNCRYPT_CALL VornCrypt_DecodeSecret(const BigNumber* private_key, const BigNumber* message,
                                            BigNumber* shared);
 
 /* Signs value m (recoverable when m < n) with one-time number k:
- * r = (x(k G) + m) mod n, s = (k - d r) mod n. When r comes out zero,
- * only the first member is written (zero) and the caller signs again with
- * another k. VornCrypt_EncodePublic is the same function. */
+ * r = (x(k G) + m) mod n, s = (k - d r) mod n. A k or d that is 0 mod n
+ * gives the all-zero pair, as an invalid input does. When r comes out
+ * zero, only the first member is written (zero) and the caller signs again
+ * with another k. VornCrypt_EncodePublic is the same function. */
 void VORNCRYPT_CALL VornCrypt_Sign(const BigNumber* private_key, const BigNumber* one_time,
                                    const BigNumber* value, NumberPair* pair);
 void VORNCRYPT_CALL VornCrypt_EncodePublic(const BigNumber* private_key, const BigNumber* one_time,
                                            const BigNumber* value, NumberPair* pair);
-/* 1 when pair is a signature of value under public_key, else 0. */
+/* 1 when pair is a signature of value under public_key (1 <= r < n,
+ * 0 <= s < n, a usable key), else 0. */
 int32_t VORNCRYPT_CALL VornCrypt_Verify(const BigNumber* public_key, const BigNumber* value,
                                         const NumberPair* pair);
 /* value := the value the pair signs, (r - x(s G + r Q)) mod n; zero for an
- * unusable public key. */
+ * unusable public key. Any pair decodes to some value: only Verify says
+ * that the key's owner signed it. */
 void VORNCRYPT_CALL VornCrypt_DecodePublic(const BigNumber* public_key, BigNumber* value,
                                            const NumberPair* pair);
 
