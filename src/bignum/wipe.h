@@ -9,10 +9,16 @@ namespace vorncrypt {
 
 void Wipe(void* memory, size_t size);
 
+// Internal linkage, as in bignum/ct.h: units built for other instruction
+// sets use it too.
+namespace {
+
 template <typename Record>
 void WipeRecord(Record& record) {
     Wipe(&record, sizeof record);
 }
+
+}  // namespace
 
 // Clears the stack below the caller, where the frames of the functions it
 // has called lay: what the compiler spilled there (registers holding
