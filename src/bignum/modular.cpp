@@ -5,35 +5,70 @@
 namespace vorncrypt {
 namespace {
 
+// The limbs Montgomery's multiplication works in: 64 bits where the
+// compiler has 128-bit products, as on x86-64, else 32.
+#if defined(__SIZEOF_INT128__)
+using Limb = uint64_t;
+__extension__ typedef unsigned __int128 DoubleLimb;
+#else
+using Limb = uint32_t;
+using DoubleLimb = uint64_t;
+#endif
+constexpr int kLimbBits = 8 * sizeof(Limb);
+constexpr int kLimbs = 256 / kLimbBits;
+
+void ToLimbs(Limb (&out)[kLimbs], const Uint256& a) {
+    for (int i = 0; i < kLimbs; ++i) {
+        Limb limb = 0;
+        for (int k = 0; k < kLimbBits / 32; ++k) {
+            limb |= static_cast<Limb>(a.limb[i * (kLimbBits / 32) + k]) << (32 * k);
+        }
+        out[i] = limb;
+    }
+}
+
+Uint256 FromLimbs(const Limb (&in)[kLimbs + 2]) {
+    Uint256 a;
+    for (int i = 0; i < kUint256Limbs; ++i) {
+        a.limb[i] =
+            static_cast<uint32_t>(in[i / (kLimbBits / 32)] >> (32 * (i % (kLimbBits / 32))));
+    }
+    return a;
+}
+
 // a b / 2^256 mod m, for a below 2^256 and b below m, by limbs (CIOS): the
 // running sum stays below 2m, so one masked subtraction ends it.
 void MontgomeryMultiply(Uint256& r, const Uint256& a, const Uint256& b, const Modulus& modulus) {
-    uint32_t t[kUint256Limbs + 2] = {};
-    for (int i = 0; i < kUint256Limbs; ++i) {
-        uint64_t carry = 0;
-        for (int j = 0; j < kUint256Limbs; ++j) {
-            carry += uint64_t{t[j]} + uint64_t{a.limb[j]} * b.limb[i];
-            t[j] = static_cast<uint32_t>(carry);
-            carry >>= 32;
+    Limb x[kLimbs], y[kLimbs], m[kLimbs];
+    ToLimbs(x, a);
+    ToLimbs(y, b);
+    ToLimbs(m, modulus.m);
+    const Limb minus_inverse = static_cast<Limb>(modulus.minus_inverse);
+    Limb t[kLimbs + 2] = {};
+    for (int i = 0; i < kLimbs; ++i) {
+        DoubleLimb carry = 0;
+        for (int j = 0; j < kLimbs; ++j) {
+            carry += DoubleLimb{t[j]} + DoubleLimb{x[j]} * y[i];
+            t[j] = static_cast<Limb>(carry);
+            carry >>= kLimbBits;
         }
-        carry += t[kUint256Limbs];
-        t[kUint256Limbs] = static_cast<uint32_t>(carry);
-        t[kUint256Limbs + 1] = static_cast<uint32_t>(carry >> 32);
+        carry += t[kLimbs];
+        t[kLimbs] = static_cast<Limb>(carry);
+        t[kLimbs + 1] = static_cast<Limb>(carry >> kLimbBits);
 
-        const uint32_t q = t[0] * modulus.minus_inverse;
-        carry = (uint64_t{t[0]} + uint64_t{q} * modulus.m.limb[0]) >> 32;
-        for (int j = 1; j < kUint256Limbs; ++j) {
-            carry += uint64_t{t[j]} + uint64_t{q} * modulus.m.limb[j];
-            t[j - 1] = static_cast<uint32_t>(carry);
-            carry >>= 32;
+        const Limb q = t[0] * minus_inverse;
+        carry = (DoubleLimb{t[0]} + DoubleLimb{q} * m[0]) >> kLimbBits;
+        for (int j = 1; j < kLimbs; ++j) {
+            carry += DoubleLimb{t[j]} + DoubleLimb{q} * m[j];
+            t[j - 1] = static_cast<Limb>(carry);
+            carry >>= kLimbBits;
         }
-        carry += t[kUint256Limbs];
-        t[kUint256Limbs - 1] = static_cast<uint32_t>(carry);
-        t[kUint256Limbs] = t[kUint256Limbs + 1] + static_cast<uint32_t>(carry >> 32);
+        carry += t[kLimbs];
+        t[kLimbs - 1] = static_cast<Limb>(carry);
+        t[kLimbs] = t[kLimbs + 1] + static_cast<Limb>(carry >> kLimbBits);
     }
-    // t < 2m < 2^256, so t[8] is zero and the value is in t[0 .. 7].
-    Uint256 sum;
-    for (int i = 0; i < kUint256Limbs; ++i) sum.limb[i] = t[i];
+    // t < 2m < 2^256, so t[kLimbs] is zero and the value is in the limbs below.
+    const Uint256 sum = FromLimbs(t);
     Uint256 reduced;
     const uint32_t below = MaskOfBit(Uint256Subtract(reduced, sum, modulus.m));
     Uint256Select(r, below, sum, reduced);

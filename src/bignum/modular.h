@@ -12,7 +12,7 @@ namespace vorncrypt {
 
 struct Modulus {
     Uint256 m;
-    uint32_t minus_inverse;  // -1/m mod 2^32
+    uint64_t minus_inverse;  // -1/m mod 2^64
     Uint256 r_squared;       // 2^512 mod m
 };
 
@@ -60,8 +60,9 @@ constexpr Uint256 Double(const Uint256& a, const Uint256& m) {
 
 constexpr Modulus MakeModulus(const Uint256& m) {
     // Newton's iteration doubles the correct low bits of 1/m each round.
-    uint32_t inverse = 1;
-    for (int i = 0; i < 5; ++i) inverse *= 2u - m.limb[0] * inverse;
+    const uint64_t low = (uint64_t{m.limb[1]} << 32) | m.limb[0];
+    uint64_t inverse = 1;
+    for (int i = 0; i < 6; ++i) inverse *= 2u - low * inverse;
     Uint256 r_squared{};
     r_squared.limb[0] = 1;
     for (int i = 0; i < 512; ++i) r_squared = modulus_constants::Double(r_squared, m);
