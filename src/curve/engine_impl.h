@@ -117,9 +117,35 @@ struct Curve {
                           F::Multiply(ab, F::Multiply(p.Z, q.Z))};
     }
 
+    // The sum of rows[i] over the set bits i of a, chosen by masks.
+    static E ApplyMap(const FieldElement (&rows)[256], const E& a) {
+        FieldElement bits;
+        F::Store(bits, a);
+        E sum = F::Zero();
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word = bits.w[k];
+            for (int b = 0; b < 64; ++b, word >>= 1) {
+                const uint32_t mask = MaskOfBit(static_cast<uint32_t>(word & 1));
+                sum = F::Add(sum, F::Mask(mask, F::Load(rows[64 * k + b])));
+            }
+        }
+        WipeRecord(bits);
+        return sum;
+    }
+
+    // 1/a, and 0 for 0, with the runs of 63 and 127 squarings taken from the
+    // tables' linear maps.
+    static E Invert(const E& a, const CurveTables& tables) {
+        return FieldInvertWith<F>(a, [&tables](const E& x, int k) {
+            if (k == 63) return ApplyMap(tables.square_63, x);
+            if (k == 127) return ApplyMap(tables.square_127, x);
+            return FieldSquareTimes<F>(x, k);
+        });
+    }
+
     // O becomes (0, 0), as 1/0 comes out 0.
-    static Affine ToAffine(const Projective& p) {
-        const E inverse = FieldInvert<F>(p.Z);
+    static Affine ToAffine(const Projective& p, const CurveTables& tables) {
+        const E inverse = Invert(p.Z, tables);
         return Affine{F::Multiply(p.X, inverse), F::Multiply(p.L, inverse)};
     }
 
@@ -174,7 +200,7 @@ struct Curve {
         const Projective added = AddMixed(sum, last, meeting);
         const uint32_t met = MaskIfZero(meeting.a) & MaskIfZero(meeting.b);
         sum = Select(met, Double(Lift(last)), added);
-        Store(r, ToAffine(sum));
+        Store(r, ToAffine(sum, tables));
         Wipe(windows, sizeof windows);
     }
 
@@ -206,7 +232,7 @@ struct Curve {
             x1 = F::Square(F::Add(xx, F::Multiply(c, zz)));
         }
         Swap(MaskOfBit(swapped), x1, x2, z1, z2);
-        F::Store(x_out, F::Multiply(x1, FieldInvert<F>(z1)));
+        F::Store(x_out, F::Multiply(x1, Invert(z1, tables)));
         WipeRecord(scalar);
     }
 
@@ -228,7 +254,7 @@ struct Curve {
         if (FieldMaskIfZero(x_stored)) return ybit ? Unpacked::kHalfPoint : Unpacked::kInfinity;
         const E x = F::Load(x_stored);
         const E x2 = F::Square(x);
-        const E beta = F::Add(x2, F::Multiply(F::Load(tables.b), FieldInvert<F>(x2)));
+        const E beta = F::Add(x2, F::Multiply(F::Load(tables.b), Invert(x2, tables)));
         FieldElement stored;
         F::Store(stored, beta);
         if (FieldTrace(stored) != 0) return Unpacked::kNoPoint;
@@ -282,7 +308,7 @@ struct Curve {
                 }
             }
         }
-        F::Store(x, ToAffine(sum).x);
+        F::Store(x, ToAffine(sum, tables).x);
     }
 
     // |digit| < 2^16 has a non-adjacent form of at most 17 places.
@@ -338,6 +364,18 @@ struct Curve {
             for (int e = 0; e < kPhiBaseEntries; ++e) {
                 Store(tables.phi_base[i][e], Frobenius(Load(tables.phi_base[i - 1][e])));
             }
+        }
+
+        // The runs of squarings: 63 of them for each z^i, then that map
+        // twice and one squaring more.
+        for (int i = 0; i < 256; ++i) {
+            FieldElement power{};
+            power.w[i / 64] = uint64_t{1} << (i % 64);
+            F::Store(tables.square_63[i], FieldSquareTimes<F>(F::Load(power), 63));
+        }
+        for (int i = 0; i < 256; ++i) {
+            const E twice = ApplyMap(tables.square_63, F::Load(tables.square_63[i]));
+            F::Store(tables.square_127[i], F::Square(twice));
         }
 
         // H(z^(2 i)) = H(z^i)^2, so only the odd powers need the chain.

@@ -1,8 +1,8 @@
 // What VornCrypt_Init builds: the arithmetic chosen for this processor, the
 // curve's constants in the trinomial basis, the fixed-base comb's table of
 // multiples of G, the multiples of G's orbit that checking uses, and the
-// half-trace that unpacking uses. The library's only state; built once,
-// then only read.
+// linear maps that unpacking and inversion use. The library's only state;
+// built once, then only read.
 #ifndef VORNCRYPT_CURVE_TABLES_H
 #define VORNCRYPT_CURVE_TABLES_H
 
@@ -36,6 +36,10 @@ struct CurveTables {
     // The half-trace of z^i, i = 0 .. 255: the linear map that solves
     // lambda^2 + lambda = beta for beta of trace 0.
     FieldElement half_trace[256];
+    // (z^i)^(2^63) and (z^i)^(2^127): the two longest runs of squarings of
+    // an inversion, as linear maps.
+    FieldElement square_63[256];
+    FieldElement square_127[256];
 };
 
 // 0 on success (also when the tables exist already), 1 when memory ran out.
