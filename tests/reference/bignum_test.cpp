@@ -37,6 +37,55 @@ TEST(NumCarriesAndBorrows, CountGrowsAndShrinks) {
     EXPECT_EQ(doubled, Num({0, 1, 1}));
 }
 
+// A full record has no word left for a carry or the bits shifted out of its
+// top: they are lost, and nothing is written past the record's 19 words.
+TEST(NumCarriesAndBorrows, AFullRecordWritesNothingPastItsEnd) {
+    struct Guarded {
+        uint16_t before[4];
+        BigNumber number;
+        uint16_t after[4];
+    };
+    static_assert(sizeof(Guarded) == sizeof(uint16_t) * (4 + 19 + 4), "no padding");
+    BigNumber full{};
+    full.word[0] = kNumCapacity;
+    for (int i = 1; i <= kNumCapacity; ++i) full.word[i] = 0xFFFF;
+    const BigNumber one = Num({1});
+    struct Case {
+        const char* name;
+        void (*grow)(BigNumber& p, const BigNumber& full, const BigNumber& one);
+    };
+    const Case cases[] = {
+        {"NumAdd carrying out of the top",
+         [](BigNumber& p, const BigNumber&, const BigNumber& one) { NumAdd(p, one); }},
+        {"NumAdd of two full records",
+         [](BigNumber& p, const BigNumber& full, const BigNumber&) { NumAdd(p, full); }},
+        {"NumAdd to itself",
+         [](BigNumber& p, const BigNumber&, const BigNumber&) { NumAdd(p, p); }},
+        {"NumAddSmall",
+         [](BigNumber& p, const BigNumber&, const BigNumber&) { NumAddSmall(p, 1); }},
+        {"NumShiftLeft",
+         [](BigNumber& p, const BigNumber&, const BigNumber&) { NumShiftLeft(p, 15); }},
+        {"NumMultiplySmall", [](BigNumber& p, const BigNumber& full,
+                                const BigNumber&) { NumMultiplySmall(p, full, 0xFFFF); }},
+    };
+    for (const Case& c : cases) {
+        Guarded guarded;
+        for (uint16_t& word : guarded.before) word = 0x6666;
+        for (uint16_t& word : guarded.after) word = 0x6666;
+        guarded.number = full;
+        c.grow(guarded.number, full, one);
+        EXPECT_LE(NumCount(guarded.number), kNumCapacity) << c.name;
+        for (uint16_t word : guarded.before) EXPECT_EQ(word, 0x6666) << c.name;
+        for (uint16_t word : guarded.after) EXPECT_EQ(word, 0x6666) << c.name;
+    }
+    // A shorter record grows to the longer one's count and then carries out.
+    Guarded guarded;
+    for (uint16_t& word : guarded.after) word = 0x6666;
+    guarded.number = one;
+    NumAdd(guarded.number, full);
+    for (uint16_t word : guarded.after) EXPECT_EQ(word, 0x6666);
+}
+
 TEST(NumShifts, MoveBitsAcrossWords) {
     BigNumber p = Num({0x8000});
     NumShiftLeft(p, 1);
