@@ -1,11 +1,15 @@
 // Arbitrary records, count words included, into every public-key
-// operation: no read past a record, and every number written back is
-// normalised and within 16 words.
+// operation: no read past a record, every number written back is
+// normalised and within 16 words, and every pair signed with a usable key
+// and one-time number checks out.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "pk/pk.h"
+#include "reference/bignum.h"
+#include "reference/curve.h"
+#include "reference/pk.h"
 
 namespace {
 
@@ -26,6 +30,27 @@ Record Take(const uint8_t*& data, size_t& size) {
     data += taken;
     size -= taken;
     return record;
+}
+
+// A pair with a non-zero r was signed with a usable key d and one-time
+// number: under d G it verifies for m mod n, gives m mod n back, and does
+// not verify for m mod n + 1.
+void RequireChecksOut(const BigNumber& d, const BigNumber& m, const NumberPair& pair) {
+    if (pair.first.word[0] == 0) return;
+    BigNumber q;
+    vorncrypt::MakePublicKey(q, d);
+    BigNumber reduced{};
+    if (!vorncrypt::reference::ReadCallerNumber(reduced, m)) std::abort();
+    vorncrypt::reference::NumRemainder(reduced, vorncrypt::reference::BaseOrder);
+    BigNumber expected{};
+    for (int i = 0; i <= reduced.word[0]; ++i) expected.word[i] = reduced.word[i];
+    if (vorncrypt::VerifySignature(q, expected, pair) != 1) std::abort();
+    BigNumber recovered;
+    vorncrypt::RecoverValue(q, recovered, pair);
+    if (std::memcmp(&recovered, &expected, sizeof expected) != 0) std::abort();
+    BigNumber next = expected;
+    vorncrypt::reference::NumAddSmall(next, 1);
+    if (vorncrypt::VerifySignature(q, next, pair) != 0) std::abort();
 }
 
 }  // namespace
@@ -50,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     NumberPair signed_pair = pair;
     vorncrypt::SignValue(a, b, c, signed_pair);
     Require(signed_pair.first);
+    RequireChecksOut(a, c, signed_pair);
     const int verified = vorncrypt::VerifySignature(a, b, pair);
     if (verified != 0 && verified != 1) std::abort();
     vorncrypt::RecoverValue(a, out, pair);
