@@ -268,6 +268,11 @@ struct Curve {
 
     // The subgroup of order n is where P + phi(P) + ... + phi^16(P) = O:
     // phi^17 = 1 and phi - 1 has the cofactor's norm.
+    //
+    // The sums have no lambda for (0, sqrt b), the point of order 2: the
+    // formulas leave it as X = Z = 0, where O is Z = 0 alone. A partial sum
+    // that reaches it shows p outside the subgroup, for within p's orbit
+    // only the points of the curve over GF(2^15) can add up to it.
     static bool OrbitInSubgroup(PointOrbit& orbit, const AffinePoint& p) {
         Affine point = Load(p);
         orbit.point[0] = p;
@@ -276,9 +281,12 @@ struct Curve {
             point = Frobenius(point);
             Store(orbit.point[i], point);
             sum = AddMixedChecked(sum, point);
+            if (IsHalfPoint(sum)) return false;
         }
         return IsInfinity(sum);
     }
+
+    static bool IsHalfPoint(const Projective& p) { return IsZero(p.Z) && IsZero(p.X); }
 
     // s G + r Q for public s and r below n, from the phi-adic digits of
     // both: s's in non-adjacent forms of width 7 over the multiples of G's
