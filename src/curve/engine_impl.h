@@ -40,7 +40,16 @@ struct Curve {
         F::Store(stored, a);
         return FieldMaskIfZero(stored);
     }
-    static bool IsZero(const E& a) { return MaskIfZero(a) != 0; }
+    // For public values: zero is 0, or z^255 + z^52 + 1 in the redundant
+    // form, and most values differ from both in their first word.
+    static bool IsZero(const E& a) {
+        FieldElement w;
+        F::Store(w, a);
+        constexpr uint64_t kRedundantLow = (uint64_t{1} << kFieldMiddleTerm) | 1;
+        if (w.w[0] != 0 && w.w[0] != kRedundantLow) return false;
+        if ((w.w[1] | w.w[2]) != 0) return false;
+        return w.w[0] == 0 ? w.w[3] == 0 : w.w[3] == uint64_t{1} << 63;
+    }
 
     static Affine Load(const AffinePoint& p) { return Affine{F::Load(p.x), F::Load(p.lambda)}; }
     static void Store(AffinePoint& out, const Affine& p) {
@@ -140,6 +149,17 @@ struct Curve {
             if (k == 63) return ApplyMap(tables.square_63, x);
             if (k == 127) return ApplyMap(tables.square_127, x);
             return FieldSquareTimes<F>(x, k);
+        });
+    }
+
+    // The same for public values, reading the maps' rows directly.
+    static E InvertPublic(const E& a, const CurveTables& tables) {
+        return FieldInvertWith<F>(a, [&tables](const E& x, int k) {
+            if (k != 63 && k != 127) return FieldSquareTimes<F>(x, k);
+            FieldElement bits;
+            F::Store(bits, x);
+            return F::Load(
+                FieldApplyPublicMap(k == 63 ? tables.square_63 : tables.square_127, bits));
         });
     }
 
@@ -250,11 +270,11 @@ struct Curve {
     // Tr(lambda + x) picks one.
     static Unpacked Unpack(AffinePoint& p, const Uint256& tower_x, uint32_t ybit,
                            const CurveTables& tables) {
-        FieldElement x_stored = FieldFromTower(tower_x);
+        FieldElement x_stored = FieldFromPublicTower(tower_x);
         if (FieldMaskIfZero(x_stored)) return ybit ? Unpacked::kHalfPoint : Unpacked::kInfinity;
         const E x = F::Load(x_stored);
         const E x2 = F::Square(x);
-        const E beta = F::Add(x2, F::Multiply(F::Load(tables.b), Invert(x2, tables)));
+        const E beta = F::Add(x2, F::Multiply(F::Load(tables.b), InvertPublic(x2, tables)));
         FieldElement stored;
         F::Store(stored, beta);
         if (FieldTrace(stored) != 0) return Unpacked::kNoPoint;
@@ -316,7 +336,7 @@ struct Curve {
                 }
             }
         }
-        F::Store(x, ToAffine(sum, tables).x);
+        F::Store(x, F::Multiply(sum.X, InvertPublic(sum.Z, tables)));
     }
 
     // |digit| < 2^16 has a non-adjacent form of at most 17 places.

@@ -62,11 +62,14 @@ uint32_t FieldTrace(const FieldElement& a) {
     return static_cast<uint32_t>(Parity64(sum));
 }
 
+// Walks the set bits only: a public input may decide the work.
 FieldElement FieldApplyPublicMap(const FieldElement (&rows)[256], const FieldElement& a) {
     FieldElement r{};
-    for (int i = 0; i < 256; ++i) {
-        if (((a.w[i / 64] >> (i % 64)) & 1) == 0) continue;
-        for (int k = 0; k < 4; ++k) r.w[k] ^= rows[i].w[k];
+    for (int k = 0; k < 4; ++k) {
+        for (uint64_t word = a.w[k]; word != 0; word &= word - 1) {
+            const FieldElement& row = rows[64 * k + __builtin_ctzll(word)];
+            for (int j = 0; j < 4; ++j) r.w[j] ^= row.w[j];
+        }
     }
     return r;
 }
@@ -78,6 +81,18 @@ FieldElement FieldFromTower(const Uint256& tower) {
     }
     FieldElement r;
     ApplyMatrix(r.w, kTowerToTrinomial, in);
+    return r;
+}
+
+FieldElement FieldFromPublicTower(const Uint256& tower) {
+    FieldElement r{};
+    for (int k = 0; k < kUint256Limbs; ++k) {
+        for (uint32_t limb = tower.limb[k]; limb != 0; limb &= limb - 1) {
+            const int i = 32 * k + __builtin_ctz(limb);
+            if (i >= kFieldBits) break;
+            for (int j = 0; j < 4; ++j) r.w[j] ^= kTowerToTrinomial[i][j];
+        }
+    }
     return r;
 }
 

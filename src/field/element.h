@@ -38,6 +38,8 @@ FieldElement FieldApplyPublicMap(const FieldElement (&rows)[256], const FieldEle
 // linear maps, applied to every bit with masks.
 FieldElement FieldFromTower(const Uint256& tower);
 Uint256 FieldToTower(const FieldElement& a);
+// The first for public values, in time that depends on them.
+FieldElement FieldFromPublicTower(const Uint256& tower);
 // From the 17 coefficients of t^0 .. t^16, each below 2^15.
 FieldElement FieldFromTowerCoefficients(const uint16_t (&coefficients)[17]);
 
