@@ -32,10 +32,11 @@ constexpr NamedModulus kModuli[] = {
      MakeModulus(FromHex("5a8279996ed9eba18f1bbcdcca62c1d6243f6a8885a308d313198a2e03707345"))},
     {"two_255_minus_19",
      MakeModulus(FromHex("7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed"))},
-    // 2^255 - c with c^2 = -7 mod 2^62: 2^512 = 4 c^2 mod m has a limb of
-    // all ones, which makes the products of a reduction carry past 2^288.
-    {"full_limb_in_r_squared",
-     MakeModulus(FromHex("7fffffffffffffffffffffffffffffffffffffffffffffffe64b449c63673f4b"))},
+    // 2^255 - c with c^2 = -7 mod 2^126: 2^512 = 4 c^2 mod m has limbs of
+    // all ones, 32 and 64 bits wide, which make the products of a reduction
+    // carry past the top of the running sum.
+    {"full_limbs_in_r_squared",
+     MakeModulus(FromHex("7ffffffffffffffffffffffffffffffff5c60e408c3fadc5e64b449c63673f4b"))},
     {"two_255_minus_1",
      MakeModulus(FromHex("7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"))},
 };
@@ -84,7 +85,13 @@ protected:
 
 TEST_P(Modular, ConstantsAreThoseOfTheModulus) {
     EXPECT_EQ(modulus().m.limb[0] & 1, 1u);
-    EXPECT_EQ(modulus().m.limb[0] * modulus().minus_inverse, 0xFFFFFFFFu) << "not -1/m mod 2^32";
+    // -1/m modulo 2 to the width of the constant.
+    const auto minus_inverse = modulus().minus_inverse;
+    Mpz check;
+    mpz_import(check.get(), 1, -1, sizeof minus_inverse, 0, 0, &minus_inverse);
+    mpz_mul(check.get(), check.get(), m().get());
+    mpz_add_ui(check.get(), check.get(), 1);
+    EXPECT_TRUE(mpz_divisible_2exp_p(check.get(), 8 * sizeof minus_inverse)) << "not -1/m";
     Mpz r_squared;
     mpz_setbit(r_squared.get(), 512);
     mpz_mod(r_squared.get(), r_squared.get(), m().get());
