@@ -60,6 +60,20 @@ PointOrbit ReferenceOrbit(const reference::CurvePoint& p) {
     return orbit;
 }
 
+// A row of a table: P, 3 P, 5 P, ...
+template <int kCount>
+::testing::AssertionResult HoldsOddMultiples(const AffinePoint (&row)[kCount],
+                                             const reference::CurvePoint& p) {
+    const reference::CurvePoint twice = reference::Doubled(p);
+    reference::CurvePoint odd = p;
+    for (int e = 0; e < kCount; ++e) {
+        ::testing::AssertionResult same = SamePoint(row[e], odd);
+        if (!same) return same << " at entry " << e;
+        odd = reference::Sum(odd, twice);
+    }
+    return ::testing::AssertionSuccess();
+}
+
 class Engine : public ::testing::TestWithParam<NamedEngine> {
 protected:
     static void SetUpTestSuite() {
@@ -120,13 +134,28 @@ TEST_P(Engine, BuildsTheConstantsAndTheComb) {
     EXPECT_TRUE(SamePoint(tables().base, reference::BasePoint));
     reference::CurvePoint row = reference::BasePoint;
     for (int j = 0; j < kCombWindows; ++j) {
-        const reference::CurvePoint twice = reference::Doubled(row);
-        reference::CurvePoint odd = row;
-        for (int e = 0; e < kCombEntries; ++e) {
-            ASSERT_TRUE(SamePoint(tables().comb[j][e], odd)) << "row " << j << ", entry " << e;
-            odd = reference::Sum(odd, twice);
-        }
+        ASSERT_TRUE(HoldsOddMultiples(tables().comb[j], row)) << "row " << j;
         for (int i = 0; i < kCombWindowBits; ++i) row = reference::Doubled(row);
+    }
+}
+
+// Row i of the orbit's table holds (2 e + 1) phi^i(G); the half-trace of
+// z^i is the sum of its powers z^(i 4^j), j = 0 .. 127.
+TEST_P(Engine, BuildsTheOrbitsMultiplesAndTheHalfTrace) {
+    reference::CurvePoint image = reference::BasePoint;
+    for (int i = 0; i < kOrbitSize; ++i) {
+        ASSERT_TRUE(HoldsOddMultiples(tables().phi_base[i], image)) << "row " << i;
+        image = ReferenceFrobenius(image);
+    }
+    for (int i = 0; i < 256; ++i) {
+        const reference::FieldElement power = ToReference(Monomial(i));
+        reference::FieldElement half_trace = power;
+        for (int j = 0; j < 127; ++j) {
+            reference::FieldSquare(half_trace, half_trace);
+            reference::FieldSquare(half_trace, half_trace);
+            reference::FieldAdd(half_trace, half_trace, power);
+        }
+        ASSERT_TRUE(SameElement(tables().half_trace[i], FromReference(half_trace))) << "z^" << i;
     }
 }
 
