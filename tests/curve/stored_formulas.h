@@ -1,0 +1,33 @@
+// The point formulas of Curve<F> (curve/engine_impl.h) behind plain
+// functions on stored points, one table for each field arithmetic, so that
+// the unit built for extra instructions defines nothing but its table.
+#ifndef VORNCRYPT_TESTS_CURVE_STORED_FORMULAS_H
+#define VORNCRYPT_TESTS_CURVE_STORED_FORMULAS_H
+
+#include "curve/point.h"
+#include "field/element.h"
+#include "stored_arithmetic.h"
+
+namespace vorncrypt {
+
+// x = X/Z and lambda = L/Z; Z = 0 is O.
+struct StoredProjective {
+    FieldElement X, L, Z;
+};
+
+struct StoredFormulas {
+    const StoredArithmetic* field;
+    StoredProjective (*infinity)();
+    StoredProjective (*lift)(const AffinePoint& p);
+    StoredProjective (*doubled)(const StoredProjective& p);
+    StoredProjective (*add_mixed)(const StoredProjective& p, const AffinePoint& q);
+    StoredProjective (*add_mixed_checked)(const StoredProjective& p, const AffinePoint& q);
+    StoredProjective (*add_checked)(const StoredProjective& p, const StoredProjective& q);
+};
+
+extern const StoredFormulas kPortableFormulas;
+extern const StoredFormulas kClmulFormulas;
+
+}  // namespace vorncrypt
+
+#endif

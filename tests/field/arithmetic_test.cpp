@@ -1,0 +1,223 @@
+// Both field arithmetics, held to the reference's tower field through the
+// conversions, to the bit-serial product and to the field laws, with every
+// input drawn in either form; and the two against each other.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "bit_serial.h"
+#include "forms.h"
+#include "reference/field.h"
+#include "stored_arithmetic.h"
+#include "support/field_tables.h"
+#include "support/records.h"
+
+namespace vorncrypt {
+namespace {
+
+constexpr int kRounds = 2000;
+const FieldElement kZero{};
+const FieldElement kOne{{1, 0, 0, 0}};
+
+// Operands at the edges of the words and of the reduction, in both forms.
+std::vector<FieldElement> ExtremeOperands() {
+    const uint64_t ones = ~uint64_t{0};
+    std::vector<FieldElement> operands = {
+        kZero,
+        kOne,
+        Monomial(52),
+        Monomial(53),
+        Monomial(202),
+        Monomial(203),
+        Monomial(254),
+        Monomial(255),
+        FieldElement{{ones, ones, ones, ones}},
+        FieldElement{{ones, ones, ones, ones >> 1}},
+        FieldElement{
+            {0x5555555555555555u, 0x5555555555555555u, 0x5555555555555555u, 0x5555555555555555u}},
+        FieldElement{
+            {0xAAAAAAAAAAAAAAAAu, 0xAAAAAAAAAAAAAAAAu, 0xAAAAAAAAAAAAAAAAu, 0xAAAAAAAAAAAAAAAAu}},
+        FieldElement{
+            {0x00000000FFFFFFFFu, 0xFFFFFFFF00000000u, 0x00000000FFFFFFFFu, 0xFFFFFFFF00000000u}},
+    };
+    for (int k = 0; k < 4; ++k) {
+        FieldElement word{};
+        word.w[k] = ones;
+        operands.push_back(word);
+    }
+    const size_t count = operands.size();
+    for (size_t i = 0; i < count; ++i) operands.push_back(OtherForm(operands[i]));
+    return operands;
+}
+
+class FieldArithmetic : public ::testing::TestWithParam<const StoredArithmetic*> {
+protected:
+    static void SetUpTestSuite() { reference::BuildFieldTables(); }
+    void SetUp() override {
+        if (const char* missing = A().missing()) GTEST_SKIP() << missing;
+    }
+
+    static const StoredArithmetic& A() { return *GetParam(); }
+
+    // A reference element and the library's, in either form.
+    std::pair<reference::FieldElement, FieldElement> Draw() {
+        const reference::FieldElement e = RandomElem(random_);
+        return {e, EitherForm(random_, FromReference(e))};
+    }
+    FieldElement DrawElement() { return EitherForm(random_, RandomElement(random_)); }
+
+    std::mt19937_64 random_{0x5eed};
+};
+
+// A product in the tower, converted, is the product of the converted
+// elements; so for squares and sums.
+TEST_P(FieldArithmetic, MatchesTheTowerField) {
+    for (int i = 0; i < kRounds; ++i) {
+        const auto [p, a] = Draw();
+        const auto [q, b] = Draw();
+        reference::FieldElement product, square, sum;
+        reference::FieldMultiply(product, p, q);
+        reference::FieldSquare(square, p);
+        reference::FieldAdd(sum, p, q);
+        ASSERT_TRUE(SameElement(A().multiply(a, b), FromReference(product))) << p << " * " << q;
+        ASSERT_TRUE(SameElement(A().square(a), FromReference(square))) << p << "^2";
+        ASSERT_TRUE(SameElement(A().add(a, b), FromReference(sum))) << p << " + " << q;
+    }
+}
+
+TEST_P(FieldArithmetic, MultipliesEveryPairOfBasisBits) {
+    for (int i = 0; i < 256; ++i) {
+        ASSERT_TRUE(
+            SameElement(A().square(Monomial(i)), BitSerialProduct(Monomial(i), Monomial(i))))
+            << "(z^" << i << ")^2";
+        for (int j = 0; j < 256; ++j) {
+            ASSERT_TRUE(SameElement(A().multiply(Monomial(i), Monomial(j)),
+                                    BitSerialProduct(Monomial(i), Monomial(j))))
+                << "z^" << i << " z^" << j;
+        }
+    }
+}
+
+TEST_P(FieldArithmetic, MultipliesExtremeAndDenseOperands) {
+    const std::vector<FieldElement> extremes = ExtremeOperands();
+    for (const FieldElement& a : extremes) {
+        ASSERT_TRUE(SameElement(A().square(a), BitSerialProduct(a, a)))
+            << ::testing::PrintToString(a);
+        for (const FieldElement& b : extremes) {
+            ASSERT_TRUE(SameElement(A().multiply(a, b), BitSerialProduct(a, b)))
+                << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
+        }
+    }
+    for (int i = 0; i < kRounds; ++i) {
+        const FieldElement a = DrawElement(), b = DrawElement();
+        ASSERT_TRUE(SameElement(A().multiply(a, b), BitSerialProduct(a, b)))
+            << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
+        ASSERT_TRUE(SameElement(A().square(a), BitSerialProduct(a, a)))
+            << ::testing::PrintToString(a);
+    }
+}
+
+TEST_P(FieldArithmetic, ObeysTheFieldLaws) {
+    const StoredArithmetic& f = A();
+    for (int i = 0; i < kRounds; ++i) {
+        const FieldElement a = DrawElement(), b = DrawElement(), c = DrawElement();
+        ASSERT_TRUE(SameElement(f.multiply(a, b), f.multiply(b, a)));
+        ASSERT_TRUE(SameElement(f.multiply(f.multiply(a, b), c), f.multiply(a, f.multiply(b, c))));
+        ASSERT_TRUE(
+            SameElement(f.multiply(a, f.add(b, c)), f.add(f.multiply(a, b), f.multiply(a, c))));
+        ASSERT_TRUE(SameElement(f.square(f.add(a, b)), f.add(f.square(a), f.square(b))));
+        ASSERT_TRUE(SameElement(f.square(a), f.multiply(a, a)));
+        ASSERT_TRUE(SameElement(f.multiply(a, kOne), a));
+        ASSERT_TRUE(SameElement(f.multiply(a, OtherForm(kZero)), kZero));
+        ASSERT_TRUE(SameElement(f.add(a, OtherForm(a)), kZero));
+    }
+}
+
+TEST_P(FieldArithmetic, LoadsStoresAndSelectsBitForBit) {
+    EXPECT_TRUE(BitForBit(A().zero(), kZero));
+    EXPECT_TRUE(BitForBit(A().one(), kOne));
+    for (int i = 0; i < kRounds; ++i) {
+        const FieldElement a = DrawElement(), b = DrawElement();
+        ASSERT_TRUE(BitForBit(A().load_and_store(a), a));
+        ASSERT_TRUE(BitForBit(A().select(0xFFFFFFFFu, a, b), a));
+        ASSERT_TRUE(BitForBit(A().select(0, a, b), b));
+        ASSERT_TRUE(BitForBit(A().add(a, b), BitwiseSum(a, b)));
+    }
+}
+
+TEST_P(FieldArithmetic, InvertsAsTheTowerDoes) {
+    EXPECT_TRUE(BitForBit(FieldCanonical(A().invert(kZero)), kZero));
+    EXPECT_TRUE(BitForBit(FieldCanonical(A().invert(OtherForm(kZero))), kZero));
+    EXPECT_TRUE(SameElement(A().invert(kOne), kOne));
+    EXPECT_TRUE(SameElement(A().invert(OtherForm(kOne)), kOne));
+    for (int i = 0; i < kRounds / 4; ++i) {
+        const reference::FieldElement p = RandomNonZeroElem(random_);
+        const FieldElement a = EitherForm(random_, FromReference(p));
+        reference::FieldElement inverse;
+        ASSERT_EQ(reference::FieldInvert(inverse, p), 0);
+        const FieldElement actual = A().invert(a);
+        ASSERT_TRUE(SameElement(actual, FromReference(inverse))) << "1/" << p;
+        ASSERT_TRUE(SameElement(A().multiply(actual, a), kOne)) << p;
+    }
+}
+
+TEST_P(FieldArithmetic, SquaresRepeatedlyAsTheTowerDoes) {
+    for (int n : {0, 1, 2, 3, 15, 16, 127, 128, 254, 255, 256, 510}) {
+        for (int i = 0; i < 20; ++i) {
+            const auto [p, a] = Draw();
+            reference::FieldElement power = p;
+            for (int j = 0; j < n; ++j) reference::FieldSquare(power, power);
+            ASSERT_TRUE(SameElement(A().square_times(a, n), FromReference(power)))
+                << p << " ^ 2^" << n;
+        }
+    }
+    // Squaring has order 255.
+    const FieldElement a = DrawElement();
+    EXPECT_TRUE(SameElement(A().square_times(a, 255), a));
+}
+
+// x^(2^15) fixes the subfield GF(2^15), the constant coefficients of the
+// tower, and has order 17.
+TEST_P(FieldArithmetic, FrobeniusIsTheSubfieldsPower) {
+    for (int i = 0; i < kRounds / 10; ++i) {
+        const auto [p, a] = Draw();
+        reference::FieldElement power = p;
+        for (int j = 0; j < 15; ++j) reference::FieldSquare(power, power);
+        FieldElement orbit = A().frobenius(a);
+        ASSERT_TRUE(SameElement(orbit, FromReference(power))) << p;
+        for (int j = 1; j < 17; ++j) orbit = A().frobenius(orbit);
+        ASSERT_TRUE(SameElement(orbit, a)) << p;
+    }
+    for (uint16_t c : {0, 1, 2, 0x4000, 0x7FFE, 0x7FFF, 0x1234}) {
+        const FieldElement a = FromReference(Elem({c}));
+        EXPECT_TRUE(SameElement(A().frobenius(a), a)) << c;
+        EXPECT_TRUE(SameElement(A().frobenius(OtherForm(a)), a)) << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Field, FieldArithmetic,
+                         ::testing::Values(&kPortableArithmetic, &kClmulArithmetic),
+                         [](const ::testing::TestParamInfo<const StoredArithmetic*>& info) {
+                             return std::string(info.param->name);
+                         });
+
+TEST(BothArithmetics, AgreeOnEveryOperation) {
+    if (const char* missing = kClmulArithmetic.missing()) GTEST_SKIP() << missing;
+    const StoredArithmetic &c = kClmulArithmetic, &p = kPortableArithmetic;
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20 * kRounds; ++i) {
+        const FieldElement a = EitherForm(random, RandomElement(random));
+        const FieldElement b = EitherForm(random, RandomElement(random));
+        ASSERT_TRUE(SameElement(c.multiply(a, b), p.multiply(a, b)))
+            << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
+        ASSERT_TRUE(SameElement(c.square(a), p.square(a))) << ::testing::PrintToString(a);
+        if (i % 80 == 0) {
+            ASSERT_TRUE(SameElement(c.invert(a), p.invert(a))) << ::testing::PrintToString(a);
+            ASSERT_TRUE(SameElement(c.frobenius(a), p.frobenius(a))) << ::testing::PrintToString(a);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorncrypt

@@ -1,0 +1,37 @@
+// A field arithmetic behind plain functions on stored elements. The tests
+// reach each arithmetic through such a table, so that the unit built for
+// extra instructions defines nothing but its table, as the library's
+// carry-less engine does.
+#ifndef VORNCRYPT_TESTS_FIELD_STORED_ARITHMETIC_H
+#define VORNCRYPT_TESTS_FIELD_STORED_ARITHMETIC_H
+
+#include <cstdint>
+
+#include "field/element.h"
+
+namespace vorncrypt {
+
+struct StoredArithmetic {
+    const char* name;
+    // nullptr where this processor can run the arithmetic, else what it lacks.
+    const char* (*missing)();
+    FieldElement (*load_and_store)(const FieldElement& a);
+    FieldElement (*zero)();
+    FieldElement (*one)();
+    FieldElement (*add)(const FieldElement& a, const FieldElement& b);
+    // mask ? a : b.
+    FieldElement (*select)(uint32_t mask, const FieldElement& a, const FieldElement& b);
+    FieldElement (*multiply)(const FieldElement& a, const FieldElement& b);
+    FieldElement (*square)(const FieldElement& a);
+    // The chains of field/chains.h.
+    FieldElement (*invert)(const FieldElement& a);
+    FieldElement (*square_times)(const FieldElement& a, int n);
+    FieldElement (*frobenius)(const FieldElement& a);
+};
+
+extern const StoredArithmetic kPortableArithmetic;
+extern const StoredArithmetic kClmulArithmetic;
+
+}  // namespace vorncrypt
+
+#endif
