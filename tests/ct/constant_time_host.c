@@ -20,6 +20,7 @@
 #include <string.h>
 #include <valgrind/memcheck.h>
 
+#include "checks.h"
 #include "curve_constants.h"
 #include "library_loader.h"
 #include "vorncrypt.h"
@@ -37,17 +38,6 @@ static struct {
     __typeof__(&VornCrypt_DecodeSecret) decode_secret;
 } library;
 
-static int passed;
-static int failed;
-
-static void Check(int condition, const char* what) {
-    if (condition) {
-        ++passed;
-    } else {
-        ++failed;
-        fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
 
 /* Numbers below 2^256 as plain values, for building the inputs and the
  * expected results: 16-bit words, least significant first. */

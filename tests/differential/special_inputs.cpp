@@ -21,16 +21,6 @@ bool HasOrderDividing(const CurvePoint& p, uint32_t order) {
 
 }  // namespace
 
-BigNumber Plus(BigNumber a, const BigNumber& b) {
-    NumAdd(a, b);
-    return a;
-}
-
-BigNumber Minus(BigNumber a, const BigNumber& b) {
-    NumSubtract(a, b);
-    return a;
-}
-
 BigNumber Modulo(BigNumber a, const BigNumber& modulus) {
     NumRemainder(a, modulus);
     return a;

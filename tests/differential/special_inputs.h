@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "reference/curve.h"
+#include "support/records.h"
 #include "vorncrypt.h"
 
 namespace vorncrypt::differential {
 
 using reference::CurvePoint;
 
-BigNumber Plus(BigNumber a, const BigNumber& b);
-// Requires a >= b.
-BigNumber Minus(BigNumber a, const BigNumber& b);
 BigNumber Modulo(BigNumber a, const BigNumber& modulus);
 BigNumber Small(uint32_t value);
 NumberPair PairOf(const BigNumber& r, const BigNumber& s);

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "checks.h"
 #include "library_loader.h"
 #include "vorncrypt.h"
 
@@ -21,17 +22,6 @@ typedef void(VORNCRYPT_CALL* DecodeSecretFunction)(const BigNumber*, const BigNu
 typedef void(VORNCRYPT_CALL* PairFunction)(NumberPair*);
 typedef int32_t(VORNCRYPT_CALL* AssembleKeysFunction)(NumberPair*, const char*);
 
-static int passed;
-static int failed;
-
-static void Check(int condition, const char* what) {
-    if (condition) {
-        ++passed;
-    } else {
-        ++failed;
-        fprintf(stderr, "FAILED: %s\n", what);
-    }
-}
 
 static BigNumber Number32(uint32_t value) {
     BigNumber n;

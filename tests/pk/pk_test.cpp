@@ -57,16 +57,6 @@ BigNumber Recovered(const BigNumber& q, const NumberPair& pair) {
     return m;
 }
 
-BigNumber Plus(BigNumber a, const BigNumber& b) {
-    NumAdd(a, b);
-    return a;
-}
-
-BigNumber Minus(BigNumber a, const BigNumber& b) {
-    NumSubtract(a, b);
-    return a;
-}
-
 bool AllZero(const void* record, size_t size) {
     const auto* bytes = static_cast<const unsigned char*>(record);
     for (size_t i = 0; i < size; ++i) {

@@ -53,6 +53,16 @@ vorncrypt::reference::FieldElement RandomNonZeroElem(std::mt19937_64& random) {
     return e;
 }
 
+BigNumber Plus(BigNumber a, const BigNumber& b) {
+    vorncrypt::reference::NumAdd(a, b);
+    return a;
+}
+
+BigNumber Minus(BigNumber a, const BigNumber& b) {
+    vorncrypt::reference::NumSubtract(a, b);
+    return a;
+}
+
 bool operator==(const BigNumber& a, const BigNumber& b) {
     return vorncrypt::reference::NumCompare(a, b) == 0;
 }

@@ -25,6 +25,10 @@ vorncrypt::reference::FieldElement Elem(std::initializer_list<uint16_t> coeffici
 vorncrypt::reference::FieldElement RandomNonZeroElem(std::mt19937_64& random);
 vorncrypt::reference::FieldElement RandomElem(std::mt19937_64& random);
 
+// a + b and a - b (a >= b) as numbers, by the reference's long arithmetic.
+BigNumber Plus(BigNumber a, const BigNumber& b);
+BigNumber Minus(BigNumber a, const BigNumber& b);
+
 // Compare the value parts only: words above the count are not part of it.
 bool operator==(const BigNumber& a, const BigNumber& b);
 std::ostream& operator<<(std::ostream& out, const BigNumber& n);
