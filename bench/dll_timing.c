@@ -11,7 +11,7 @@
 #include "library_loader.h"
 #include "vorncrypt.h"
 
-#define BATCHES 31
+#define BATCHES 101
 
 typedef int32_t(VORNCRYPT_CALL* InitFunction)(void);
 typedef void(VORNCRYPT_CALL* MakePublicKeyFunction)(BigNumber*, const BigNumber*);
