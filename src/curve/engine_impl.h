@@ -61,9 +61,6 @@ struct Curve {
     static bool IsInfinity(const Projective& p) { return IsZero(p.Z); }
     static Affine Negated(const Affine& p) { return Affine{p.x, F::Add(p.l, F::One())}; }
 
-    static Affine Select(uint32_t mask, const Affine& a, const Affine& b) {
-        return Affine{F::Select(mask, a.x, b.x), F::Select(mask, a.l, b.l)};
-    }
     static Projective Select(uint32_t mask, const Projective& a, const Projective& b) {
         return Projective{F::Select(mask, a.X, b.X), F::Select(mask, a.L, b.L),
                           F::Select(mask, a.Z, b.Z)};
