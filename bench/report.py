@@ -36,13 +36,19 @@ DLL_BOUNDS = {"VornCrypt/Verify": 2.5}
 
 
 def medians(report):
+    """The median time of each benchmark, in the order the benchmarks were
+    registered (the run shuffles their repetitions), and the number of
+    repetitions."""
+    entries = sorted((entry for entry in report["benchmarks"]
+                      if entry.get("aggregate_name") == "median"),
+                     key=lambda entry: (entry["family_index"],
+                                        entry["per_family_instance_index"]))
     times = {}
-    for entry in report["benchmarks"]:
-        if entry.get("aggregate_name") != "median":
-            continue
+    for entry in entries:
         scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[entry["time_unit"]]
         times[entry["run_name"]] = entry["real_time"] * scale
-    return times
+    repetitions = entries[0]["repetitions"] if entries else 0
+    return times, repetitions
 
 
 def readable(seconds):
@@ -94,10 +100,10 @@ def print_dll(times, path):
 def main(results, dll_timings=None):
     with open(results) as file:
         report = json.load(file)
-    times = medians(report)
+    times, repetitions = medians(report)
     context = report["context"]
     print(f"{context['num_cpus']} CPUs at {context['mhz_per_cpu']} MHz, "
-          f"{context['date']}; medians of {context.get('repetitions', 5)} repetitions")
+          f"{context['date']}; medians of {repetitions} repetitions, shuffled")
     print()
     print_medians(times)
     print()
