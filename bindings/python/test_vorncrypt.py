@@ -257,9 +257,9 @@ def test_text_with_a_zero_character_is_refused(library):
 
 
 def load_module_from(folder):
-    spec = importlib.util.spec_from_file_location("vorncrypt_copy", folder / "vorncrypt.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    module_spec = importlib.util.spec_from_file_location("vorncrypt_copy", folder / "vorncrypt.py")
+    module = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(module)
     return module
 
 

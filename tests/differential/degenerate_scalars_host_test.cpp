@@ -4,7 +4,7 @@
 #include <random>
 
 #include "differential/exports.h"
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 #include "reference/curve.h"
 #include "support/records.h"
 

@@ -3,7 +3,7 @@
 // messages that are no usable point (every point over GF(2^15) among
 // them), outputs that are inputs, and a zero r.
 #include "differential/differential.h"
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 #include "reference/bignum.h"
 #include "support/curve_points.h"
 #include "support/records.h"

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "differential/differential.h"
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 #include "reference/bignum.h"
 #include "support/curve_points.h"
 #include "support/records.h"

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "differential/exports.h"
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 #include "reference/bignum.h"
 #include "support/curve_points.h"
 #include "support/records.h"

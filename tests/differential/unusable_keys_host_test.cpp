@@ -6,7 +6,7 @@
 
 #include "differential/dirty_stack.h"
 #include "differential/exports.h"
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 #include "support/records.h"
 
 namespace vorncrypt::differential {

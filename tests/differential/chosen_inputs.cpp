@@ -1,4 +1,4 @@
-#include "differential/special_inputs.h"
+#include "differential/chosen_inputs.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Inputs at the edges of what the public-key operations take, built in the
 // reference's terms: scalars around 0, n and 2^256, records that are no
 // number, points of small order and values that are no point.
-#ifndef VORNCRYPT_TESTS_DIFFERENTIAL_SPECIAL_INPUTS_H
-#define VORNCRYPT_TESTS_DIFFERENTIAL_SPECIAL_INPUTS_H
+#ifndef VORNCRYPT_TESTS_DIFFERENTIAL_CHOSEN_INPUTS_H
+#define VORNCRYPT_TESTS_DIFFERENTIAL_CHOSEN_INPUTS_H
 
 #include <cstdint>
 #include <random>
