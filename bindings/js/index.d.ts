@@ -1,0 +1,53 @@
+// Types of the VornCrypt package; numbers are BigInt, names are strings
+// (UTF-8 unless an encoding is named) or bytes as they are.
+
+/** n, the order of the base point: a 241-bit prime. */
+export declare const ORDER: bigint;
+
+/** A signature, or the numbers a key's text holds. */
+export interface Pair {
+    r: bigint;
+    s: bigint;
+}
+
+export interface EncodedSecret {
+    message: bigint;
+    shared: bigint;
+}
+
+/** A name's bytes: a string and the code page to encode it in, or bytes. */
+export type Name = string | Uint8Array;
+
+export interface NameOptions {
+    /** utf-8 (the default) or a single-byte code page such as windows-1252. */
+    encoding?: string;
+}
+
+export interface IssueOptions extends NameOptions {
+    /** Digits per group, joined by dashes. */
+    group?: number;
+}
+
+export declare class VornCrypt {
+    private constructor();
+    /** The module, loaded, with its tables built. */
+    static load(): Promise<VornCrypt>;
+    calcUserCrc(name: Name, options?: NameOptions): bigint;
+    cookText(name: Name, options?: NameOptions): Uint8Array;
+    cookKey(text: Name): string;
+    makePublicKey(privateKey: bigint): bigint;
+    /** Throws a RangeError when r comes out zero: sign again with another one-time number. */
+    sign(privateKey: bigint, oneTime: bigint, value: bigint): Pair;
+    signFresh(privateKey: bigint, value: bigint): Pair;
+    /** False for a public key or pair that is missing or malformed. */
+    verify(publicKey: unknown, value: bigint, pair: unknown): boolean;
+    recover(publicKey: bigint, pair: Pair): bigint;
+    encodeSecret(publicKey: bigint, oneTime: bigint): EncodedSecret;
+    decodeSecret(privateKey: bigint, message: bigint): bigint;
+    /** 132 hex digits: s, then r, each as 16 words. */
+    pairText(pair: Pair): string;
+    assembleKeys(text: Name): Pair | null;
+    /** Cooks keyText first; false for anything malformed. */
+    checkKey(publicKey: unknown, name: Name, keyText: unknown, options?: NameOptions): boolean;
+    issueKey(privateKey: bigint, name: Name, options?: IssueOptions): string;
+}

@@ -1,0 +1,80 @@
+// The packed tarball as a customer's project meets it: installed into an
+// empty project with no registry to fall back on, imported by its name, and
+// working with keys of the native tool in both directions.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { nativeBin, setting } from "./support.mjs";
+
+const tool = join(nativeBin, "vorncrypt");
+
+function run(command, args, options = {}) {
+    const result = spawnSync(command, args, { encoding: "utf8", ...options });
+    assert.equal(result.error, undefined, `${command}: ${result.error}`);
+    return result;
+}
+
+test("the tarball installs offline, imports by name and works with the tool's keys", (t) => {
+    const project = mkdtempSync(join(tmpdir(), "vorncrypt-consumer-"));
+    t.after(() => rmSync(project, { recursive: true, force: true }));
+    writeFileSync(join(project, "package.json"), JSON.stringify({ name: "shop", private: true, type: "module" }));
+    const install = run("npm", ["install", "--offline", "--no-audit", "--no-fund", setting("VORNCRYPT_JS_TARBALL")], {
+        cwd: project,
+        env: { ...process.env, npm_config_cache: join(project, ".npm-cache") },
+    });
+    assert.equal(install.status, 0, install.stderr);
+
+    const keyFile = join(project, "vendor.key");
+    const keygen = run(tool, ["keygen", keyFile]);
+    assert.equal(keygen.status, 0, keygen.stderr);
+    const publicKey = keygen.stdout.trim();
+    const privateKey = readFileSync(keyFile, "utf8").trim();
+    const signed = run(tool, ["sign", keyFile, "Ada Lovelace"]);
+    assert.equal(signed.status, 0, signed.stderr);
+    const toolKey = signed.stdout.trim();
+
+    // The consumer's own script: checks the tool's key as a customer would
+    // type it, rejects it for another name, and issues a key of its own.
+    writeFileSync(join(project, "shop.js"), `
+        import { VornCrypt } from "vorncrypt";
+        const [publicKey, privateKey, toolKey] = process.argv.slice(2);
+        const library = await VornCrypt.load();
+        const typed = toolKey.toUpperCase().replace(/(.{5})/g, "$1-") + "\\n";
+        console.log(JSON.stringify({
+            genuine: library.checkKey(BigInt("0x" + publicKey), "ada lovelace", typed),
+            otherName: library.checkKey(BigInt("0x" + publicKey), "Ada Byron", typed),
+            publicKey: library.makePublicKey(BigInt("0x" + privateKey)).toString(16),
+            issued: library.issueKey(BigInt("0x" + privateKey), "Grace Hopper"),
+        }));
+    `);
+    const shop = run("node", ["shop.js", publicKey, privateKey, toolKey], { cwd: project });
+    assert.equal(shop.status, 0, shop.stderr);
+    const answer = JSON.parse(shop.stdout);
+    assert.equal(answer.genuine, true);
+    assert.equal(answer.otherName, false);
+    assert.equal(BigInt("0x" + answer.publicKey), BigInt("0x" + publicKey));
+    assert.match(answer.issued, /^[0-9a-f]{132}$/);
+
+    const accepted = run(tool, ["verify", publicKey, "grace hopper", answer.issued]);
+    assert.equal(accepted.stdout.trim(), "valid");
+    assert.equal(accepted.status, 0);
+    const refused = run(tool, ["verify", publicKey, "Grace Murray Hopper", answer.issued]);
+    assert.equal(refused.stdout.trim(), "invalid");
+    assert.equal(refused.status, 1);
+});
+
+test("the tarball holds the package's files and nothing of the build", () => {
+    const listing = run("tar", ["-tzf", setting("VORNCRYPT_JS_TARBALL")]);
+    assert.equal(listing.status, 0, listing.stderr);
+    assert.deepEqual(listing.stdout.trim().split("\n").sort(), [
+        "package/LICENSE",
+        "package/check-key.html",
+        "package/index.d.ts",
+        "package/index.js",
+        "package/package.json",
+        "package/vorncrypt_wasm.mjs",
+    ]);
+});
