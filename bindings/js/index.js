@@ -21,10 +21,10 @@ const NUMBER_BYTES = 38;
 const PAIR_BYTES = 2 * NUMBER_BYTES;
 const TOP = 1n << BigInt(16 * WORDS);
 
-// The deepest the library's frames reach below a caller's stack pointer,
-// with room to spare; cleared after each call that held a secret, so no
-// temporary of it stays in the module's memory.
-const SECRET_STACK_BYTES = 64 * 1024;
+// The stack below a caller's records that is cleared after each call that
+// held a secret, so that no temporary of it stays in the module's memory.
+// The library's frames reach about 2 KB deep; the rest is room to spare.
+const SECRET_STACK_BYTES = 16 * 1024;
 
 function checkBigInt(value, what) {
     if (typeof value !== "bigint") {

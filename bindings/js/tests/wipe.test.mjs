@@ -36,6 +36,28 @@ test("the memory search finds a secret that is there", () => {
     assert.deepEqual(traces(secret), []);
 });
 
+// How many bytes that call changed it leaves other than zero: its
+// temporaries, secret or derived from a secret, must not stay behind.
+function residue(call) {
+    const before = new Uint8Array(memory.buffer).slice();
+    call();
+    const after = new Uint8Array(memory.buffer);
+    let left = 0;
+    for (let i = 0; i < before.length; i++) if (after[i] !== before[i] && after[i] !== 0) left++;
+    return left;
+}
+
+test("a call that held a secret leaves none of its temporaries behind", () => {
+    const d = randomScalar();
+    const q = library.makePublicKey(d);
+    const { message } = library.encodeSecret(q, randomScalar());
+    assert.equal(residue(() => library.makePublicKey(randomScalar())), 0, "makePublicKey");
+    assert.equal(residue(() => library.sign(d, randomScalar(), 99n)), 0, "sign");
+    assert.equal(residue(() => library.issueKey(d, "Ada")), 0, "issueKey");
+    assert.equal(residue(() => library.encodeSecret(q, randomScalar())), 0, "encodeSecret");
+    assert.equal(residue(() => library.decodeSecret(d, message)), 0, "decodeSecret");
+});
+
 test("keys and one-time numbers are wiped after each call", () => {
     const d = randomScalar();
     const k = randomScalar();
