@@ -5,7 +5,11 @@ by each peer's that does the same job, with the targets; and, when given the
 Windows DLL's timings, the DLL under wine beside the Linux library. Ratios
 carry from one machine to another; absolute times do not.
 
-Usage: report.py RESULTS.json [DLL_TIMINGS.txt]"""
+When given the WebAssembly module's timings in node too, the module beside
+libsodium-wrappers' Ed25519 in the same process, and beside the Linux
+library.
+
+Usage: report.py RESULTS.json [DLL_TIMINGS.txt [WASM_TIMINGS.txt]]"""
 import json
 import sys
 
@@ -97,7 +101,34 @@ def print_dll(times, path):
                   f"{verdict(ratio, DLL_BOUNDS.get(name))} |")
 
 
-def main(results, dll_timings=None):
+# The module's operations in node and the peer that does the same job there.
+WASM_PEERS = {"VornCrypt/Sign": "libsodium/Ed25519/Sign",
+              "VornCrypt/Verify": "libsodium/Ed25519/Verify"}
+
+
+def read_timings(path):
+    """name nanoseconds lines, as seconds by name."""
+    with open(path) as file:
+        return {name: float(nanoseconds) * 1e-9
+                for name, nanoseconds in (line.split() for line in file)}
+
+
+def print_wasm(times, path):
+    node = read_timings(path)
+    print("| operation | wasm in node | libsodium.js Ed25519 | time ÷ libsodium.js's "
+          "| Linux library | wasm ÷ Linux |")
+    print("|---|---|---|---|---|---|")
+    for name, peer in WASM_PEERS.items():
+        if name not in node or peer not in node:
+            continue
+        native, ratio = "", ""
+        if name in times:
+            native, ratio = readable(times[name]), f"{node[name] / times[name]:.2f}"
+        print(f"| {name} | {readable(node[name])} | {readable(node[peer])} | "
+              f"{node[name] / node[peer]:.2f} | {native} | {ratio} |")
+
+
+def main(results, dll_timings=None, wasm_timings=None):
     with open(results) as file:
         report = json.load(file)
     times, repetitions = medians(report)
@@ -111,6 +142,9 @@ def main(results, dll_timings=None):
     if dll_timings:
         print()
         print_dll(times, dll_timings)
+    if wasm_timings:
+        print()
+        print_wasm(times, wasm_timings)
 
 
 if __name__ == "__main__":
