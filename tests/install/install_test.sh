@@ -111,13 +111,23 @@ run_consumer() {  # run_consumer FOLDER WANTED_STATUS WANTED_OUTPUT NAME KEY
 key=0f23a3a7ac09fc232405b6c1622a4108b1219fb2c646d1c4a03c2b7ff60aa20fd8504049602b5f54d0ab6b3f6fe7682c60ac105ae0fe2d2312d917950e26
 # One digit of s changed.
 tampered=${key:0:40}d${key:41}
-cases=(  # status output name key
+# The same pair with both numbers in 16 words, 132 digits, as keys are
+# issued now; and that form as a user types it.
+long_key=10${key:2:60}000010${key:64:60}0000
+grouped=$(sed 's/....../&-/g; s/-$//' <<<"$long_key")
+spaced=$(sed 's/......../& /g' <<<"${long_key^^}")
+cases=(  # status output name key, \n a line break in the key
     "0|valid|Ada Lovelace|$key"
     "0|valid|ADA LOVELACE|$key"
     "0|valid| ada  lovelace |$key"
     "1|invalid|Ada Lovelac|$key"
     "1|invalid|Ada Lovelace|$tampered"
     "1|invalid|Ada Lovelace|0f23"
+    "0|valid|Ada Lovelace|$long_key"
+    "0|valid|Ada Lovelace|$grouped"
+    "0|valid|Ada Lovelace|$spaced"
+    "0|valid|Ada Lovelace|${long_key:0:66}\n${long_key:66}\n"
+    "1|invalid|Ada Lovelac|$grouped"
 )
 
 for way in package pkg-config plain; do
@@ -140,6 +150,7 @@ for way in package pkg-config plain; do
     fi
     for entry in "${cases[@]}"; do
         IFS='|' read -r status output name key_text <<<"$entry"
+        key_text=${key_text//\\n/$'\n'}
         check "the example ($way) says $output for '$name' and ${key_text:0:8}..." \
             run_consumer "$folder" "$status" "$output" "$name" "$key_text"
     done
