@@ -23,7 +23,11 @@ package_files=(include/vorncrypt.h
     lib/cmake/VornCrypt/VornCryptTargets.cmake
     "lib/cmake/VornCrypt/VornCryptTargets-${build_type,,}.cmake"
     lib/pkgconfig/vorncrypt.pc
-    share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md)
+    share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md
+    share/doc/VornCrypt/docs/bindings.md share/doc/VornCrypt/docs/building.md
+    share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/performance.md
+    share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
+    share/doc/VornCrypt/docs/tool.md)
 if [[ $system == windows ]]; then
     program=check_key.exe
     libraries=(bin/VornCrypt.dll)
