@@ -81,8 +81,11 @@ if [[ -n $toolchain ]]; then
     printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' "$toolchain" "$prefix" \
         >"$work/toolchain.cmake"
     configure_options+=("-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake")
+    # Only the target's .pc files, none of the build machine's.
+    export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+else
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 fi
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 
 cmake_consumer() {  # cmake_consumer FOLDER OPTIONS...
     local folder=$1
