@@ -21,6 +21,10 @@ const NUMBER_BYTES = 38;
 const PAIR_BYTES = 2 * NUMBER_BYTES;
 const TOP = 1n << BigInt(16 * WORDS);
 
+// Browsers and node 19 on have Web Crypto as a global; node 18 has it in
+// its crypto module only.
+const webCrypto = globalThis.crypto ?? (await import("node:crypto")).webcrypto;
+
 // The stack below a caller's records that is cleared after each call that
 // held a secret, so that no temporary of it stays in the module's memory.
 // The library's frames reach about 2 KB deep; the rest is room to spare.
@@ -187,7 +191,7 @@ function randomScalar() {
     // 1 .. ORDER - 1 is equally likely.
     const bytes = new Uint8Array(31);
     for (;;) {
-        crypto.getRandomValues(bytes);
+        webCrypto.getRandomValues(bytes);
         let value = 0n;
         for (const byte of bytes) value = (value << 8n) | BigInt(byte);
         value &= (1n << 241n) - 1n;
@@ -336,7 +340,7 @@ export class VornCrypt {
         return pair;
     }
 
-    // { r, s } with a one-time number from crypto.getRandomValues, drawn
+    // { r, s } with a one-time number from Web Crypto's getRandomValues, drawn
     // again should r come out zero.
     signFresh(d, m) {
         checkScalar(d, "private key");

@@ -4,6 +4,7 @@ import { createRequire } from "node:module";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
+import { webcrypto as crypto } from "node:crypto";
 
 export function setting(name) {
     const value = process.env[name];
