@@ -30,6 +30,10 @@ const webCrypto = globalThis.crypto ?? (await import("node:crypto")).webcrypto;
 // The library's frames reach about 2 KB deep; the rest is room to spare.
 const SECRET_STACK_BYTES = 16 * 1024;
 
+// Texts cross on the module's stack, which has 5 MB; no name or key comes
+// near this.
+const TEXT_LIMIT = 64 * 1024;
+
 function checkBigInt(value, what) {
     if (typeof value !== "bigint") {
         throw new TypeError(`${what} must be a BigInt, not ${describe(value)}`);
@@ -160,6 +164,7 @@ function textBytes(text, what, encoding = "utf-8") {
         throw new TypeError(`${what} must be a string or a Uint8Array, not ${describe(text)}`);
     }
     if (bytes.includes(0)) throw new RangeError(`${what} must not hold a zero character`);
+    if (bytes.length > TEXT_LIMIT) throw new RangeError(`${what} must be at most ${TEXT_LIMIT} bytes`);
     return bytes;
 }
 
@@ -187,8 +192,8 @@ function grouped(text, group) {
 }
 
 function randomScalar() {
-    // 256 random bits, reduced by rejection so that every value of
-    // 1 .. ORDER - 1 is equally likely.
+    // 241 random bits, drawn again until they lie in 1 .. ORDER - 1, so
+    // that every value there is equally likely.
     const bytes = new Uint8Array(31);
     for (;;) {
         webCrypto.getRandomValues(bytes);

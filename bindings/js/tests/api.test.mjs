@@ -140,6 +140,15 @@ test("names: UTF-8 by default, a code page when named, bytes as they are", () =>
     assert.throws(() => library.calcUserCrc("日本", { encoding: "shift_jis" }), RangeError);
     assert.throws(() => library.calcUserCrc("Ada", { encoding: 1252 }), TypeError);
     assert.throws(() => library.calcUserCrc("A\0da"), RangeError);
+    // Texts cross on the module's stack: a long one is refused, not written
+    // over the module's memory.
+    const long = " ".repeat(65536 - 3) + "Ada";
+    assert.equal(library.calcUserCrc(long), library.calcUserCrc("Ada"));
+    for (const huge of [long + " ", "x".repeat(8 << 20)]) {
+        assert.throws(() => library.calcUserCrc(huge), RangeError);
+        assert.equal(library.checkKey(known.public_key, "Ada", huge), false);
+    }
+    assert.throws(() => library.assembleKeys("0".repeat(8 << 20)), RangeError);
     assert.throws(() => library.calcUserCrc(Uint8Array.of(65, 0)), RangeError);
     for (const bad of [null, undefined, 5, 5n, ["Ada"], new Uint16Array(2)]) {
         assert.throws(() => library.calcUserCrc(bad), TypeError);
