@@ -7,6 +7,7 @@ import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { pathToFileURL } from "node:url";
 import { VornCrypt, knownAnswers, packageFolder, requireModule, setting } from "./support.mjs";
 
 const puppeteer = requireModule("puppeteer-core");
@@ -108,6 +109,16 @@ test("the page says valid for a genuine typed key and invalid for a tampered one
     await typeInto(page, "#name", name);
     await typeInto(page, "#key", dashed);
     assert.equal((await readout(page)).verdict, "valid");
+
+    // Opened from a file, with no server, the page works the same: the
+    // module is in it.
+    const fromFile = await browser.newPage();
+    fromFile.on("pageerror", (error) => errors.push(String(error)));
+    await fromFile.goto(pathToFileURL(join(packageFolder, "check-key.html")).href);
+    await fromFile.waitForFunction(() => document.getElementById("verdict").textContent !== "loading…");
+    await typeInto(fromFile, "#name", name);
+    await typeInto(fromFile, "#key", dashed);
+    assert.equal((await readout(fromFile)).verdict, "valid");
 
     await page.screenshot({ path: join(setting("VORNCRYPT_JS_ARTIFACTS"), "check-key.png"), fullPage: true });
     assert.deepEqual(errors, []);
