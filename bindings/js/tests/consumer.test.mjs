@@ -7,7 +7,7 @@ import { spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { nativeBin, setting } from "./support.mjs";
+import { nativeBin, requireModule, setting } from "./support.mjs";
 
 const tool = join(nativeBin, "vorncrypt");
 
@@ -17,7 +17,9 @@ function run(command, args, options = {}) {
     return result;
 }
 
-test("the tarball installs offline, imports by name and works with the tool's keys", (t) => {
+// An empty project with the tarball installed, offline: no registry and an
+// empty cache, so nothing but the tarball can serve. Removed after test t.
+function projectWithPackage(t) {
     const project = mkdtempSync(join(tmpdir(), "vorncrypt-consumer-"));
     t.after(() => rmSync(project, { recursive: true, force: true }));
     writeFileSync(join(project, "package.json"), JSON.stringify({ name: "shop", private: true, type: "module" }));
@@ -26,6 +28,11 @@ test("the tarball installs offline, imports by name and works with the tool's ke
         env: { ...process.env, npm_config_cache: join(project, ".npm-cache") },
     });
     assert.equal(install.status, 0, install.stderr);
+    return project;
+}
+
+test("the tarball installs offline, imports by name and works with the tool's keys", (t) => {
+    const project = projectWithPackage(t);
 
     const keyFile = join(project, "vendor.key");
     const keygen = run(tool, ["keygen", keyFile]);
@@ -64,6 +71,41 @@ test("the tarball installs offline, imports by name and works with the tool's ke
     const refused = run(tool, ["verify", publicKey, "Grace Murray Hopper", answer.issued]);
     assert.equal(refused.stdout.trim(), "invalid");
     assert.equal(refused.status, 1);
+});
+
+// A TypeScript consumer's use of the API, with the calls its types must
+// refuse marked so: tsc fails when such a call is accepted.
+const typedShop = `
+import { VornCrypt, ORDER, type Pair } from "vorncrypt";
+
+const library: VornCrypt = await VornCrypt.load();
+const d: bigint = ORDER - 2n;
+const q: bigint = library.makePublicKey(d);
+const key: string = library.issueKey(d, "Ada", { encoding: "windows-1252", group: 4 });
+const valid: boolean = library.checkKey(q, new Uint8Array([65]), key);
+const pair: Pair | null = library.assembleKeys(library.cookKey(key));
+if (pair !== null) {
+    const m: bigint = library.recover(q, pair);
+    const { message, shared } = library.encodeSecret(q, 5n);
+    console.log(valid, m, message, shared, library.verify(q, m, pair), library.pairText(pair));
+}
+// @ts-expect-error numbers are BigInt
+library.makePublicKey(5);
+// @ts-expect-error a pair has r and s
+library.recover(q, { r: 1n });
+// @ts-expect-error the constructor is load's
+new VornCrypt();
+// @ts-expect-error names are strings or bytes
+library.calcUserCrc(42);
+`;
+
+test("the package's types describe its API to a TypeScript consumer", (t) => {
+    const project = projectWithPackage(t);
+    writeFileSync(join(project, "shop.ts"), typedShop);
+    const tsc = requireModule.resolve("typescript/bin/tsc");
+    const check = run("node", [tsc, "--noEmit", "--strict", "--target", "es2022", "--module", "nodenext",
+        "--moduleResolution", "nodenext", "--lib", "es2022,dom", "shop.ts"], { cwd: project });
+    assert.equal(check.status, 0, check.stdout + check.stderr);
 });
 
 test("the tarball holds the package's files and nothing of the build", () => {
