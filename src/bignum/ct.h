@@ -31,6 +31,8 @@ inline uint64_t MaskOfBit64(uint64_t bit) { return Barrier(uint64_t{0} - bit); }
 inline uint32_t MaskIfNonZero(uint32_t x) { return MaskOfBit((x | (0u - x)) >> 31); }
 inline uint32_t MaskIfZero(uint32_t x) { return ~MaskIfNonZero(x); }
 inline uint32_t MaskIfEqual(uint32_t a, uint32_t b) { return MaskIfZero(a ^ b); }
+// All ones when a < b, for a and b below 2^31.
+inline uint32_t MaskIfBelow(uint32_t a, uint32_t b) { return MaskOfBit((a - b) >> 31); }
 
 inline uint64_t Mask64(uint32_t mask) { return (uint64_t{mask} << 32) | mask; }
 
