@@ -10,3 +10,23 @@ function(vorncrypt_layer name)
         $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
     target_link_libraries(${name} PUBLIC ${LAYER_DEPENDS})
 endfunction()
+
+# Whether the compiler targets x86, 32- or 64-bit: there alone the
+# processor may have the carry-less multiply the faster engines use. The
+# compiler is asked, not the toolchain's processor name, so the answer is
+# the one the code's own preprocessor tests will give.
+include(CheckCXXSourceCompiles)
+check_cxx_source_compiles([[
+#if !defined(__x86_64__) && !defined(__i386__)
+#error not x86
+#endif
+int main() { return 0; }]] VORNCRYPT_X86)
+
+# vorncrypt_x86_sources(TARGET SOURCES...) adds units built for SSE2 and
+# PCLMULQDQ to TARGET, on x86 only; they must run only after a CPU check.
+function(vorncrypt_x86_sources target)
+    if(VORNCRYPT_X86)
+        target_sources(${target} PRIVATE ${ARGN})
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-msse2;-mpclmul")
+    endif()
+endfunction()

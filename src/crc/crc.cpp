@@ -34,9 +34,17 @@ void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
     if (crc == nullptr || length <= 0) return;
     const auto* bytes = static_cast<const unsigned char*>(data);
     const auto size = static_cast<size_t>(length);
-    *crc = CpuCanFoldCrc() ? CrcByFolding(*crc, bytes, size) : CrcBySlicing(*crc, bytes, size);
+#if defined(__x86_64__) || defined(__i386__)
+    if (CpuCanFoldCrc()) {
+        *crc = CrcByFolding(*crc, bytes, size);
+        return;
+    }
+#endif
+    *crc = CrcBySlicing(*crc, bytes, size);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
 bool CpuCanFoldCrc() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul"); }
+#endif
 
 }  // namespace vorncrypt

@@ -16,14 +16,16 @@ namespace vorncrypt {
 // Portable: sixteen bytes a step through tables built at compile time.
 uint32_t CrcBySlicing(uint32_t crc, const unsigned char* data, size_t length);
 
+#if defined(__x86_64__) || defined(__i386__)
 // Carry-less multiplication (PCLMULQDQ on SSE2 registers), sixty-four bytes
-// a step. Only to be called when CpuCanFoldCrc() says so.
+// a step; x86 alone has it. Only to be called when CpuCanFoldCrc() says so.
 uint32_t CrcByFolding(uint32_t crc, const unsigned char* data, size_t length);
 
 // Reads the compiler runtime's record of the processor, filled in once at
 // start-up, so that no call pays for CPUID. Before that record is filled in
 // it says no, and the portable engine serves.
 bool CpuCanFoldCrc();
+#endif
 
 }  // namespace vorncrypt
 

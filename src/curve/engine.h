@@ -38,7 +38,10 @@ struct CurveEngine {
     void (*build_tables)(CurveTables& tables);
 };
 
+#if defined(__x86_64__) || defined(__i386__)
+// Only on x86, the one processor family here with the instructions.
 extern const CurveEngine kClmulEngine;
+#endif
 extern const CurveEngine kPortableEngine;
 
 // The carry-less engine where the processor has the instructions, unless the
