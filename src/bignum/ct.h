@@ -14,6 +14,12 @@ namespace {
 
 // Hides a value from the optimiser, so that it cannot prove a mask to be
 // 0 or 1 and turn the arithmetic on it back into a branch.
+#if defined(__has_feature)
+#if __has_feature(memory_sanitizer)
+#define VORNCRYPT_BARRIER_IN_MEMORY 1
+#endif
+#endif
+#ifndef VORNCRYPT_BARRIER_IN_MEMORY
 inline uint32_t Barrier(uint32_t x) {
     __asm__("" : "+r"(x));
     return x;
@@ -23,6 +29,17 @@ inline uint64_t Barrier(uint64_t x) {
     __asm__("" : "+r"(x));
     return x;
 }
+#else
+// MemorySanitizer takes an asm statement's inputs as branch conditions and
+// its outputs as defined, so in a build checked by it the value passes
+// through a volatile slot instead, which hides it as well and keeps its
+// definedness.
+template <typename T>
+inline T Barrier(T x) {
+    volatile T slot = x;
+    return slot;
+}
+#endif
 
 // All ones for bit 1, all zeros for bit 0.
 inline uint32_t MaskOfBit(uint32_t bit) { return Barrier(0u - bit); }

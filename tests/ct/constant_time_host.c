@@ -1,33 +1,35 @@
 /* Holds the secret paths of the public-key exports to constant time, the
- * way memcheck can see it: before each call every word of every private
- * key, one-time number and transported secret, the count word too, is
- * marked undefined, so that memcheck reports any branch and any memory
- * address in the library that depends on them. Nothing is declassified
- * inside the library: this program marks the outputs defined after each
- * call, before it looks at them. It checks what the calls give as well, so
- * it cannot pass by computing nothing.
+ * way a checker of definedness can see it: before each call every word of
+ * every private key, one-time number and transported secret, the count
+ * word too, is marked undefined, so that the checker reports any branch
+ * and any memory address in the library that depends on them. Nothing is
+ * declassified inside the library: this program marks the outputs defined
+ * after each call, before it looks at them. It checks what the calls give
+ * as well, so it cannot pass by computing nothing. The checker is
+ * valgrind's memcheck, or MemorySanitizer in a build made with it
+ * (definedness.h).
  *
  * The program is linked with the library's layers, the objects the shared
  * library is made of, so that it can ask which engine VornCrypt_Init chose
  * without the shared library exporting more than its interface.
  *
- * Usage, under valgrind: constant_time_host clmul|portable, the engine the
- * run is meant to exercise. The library takes the carry-less engine where
- * the processor reports PCLMULQDQ and SSE2 (under valgrind: where valgrind's
- * processor does) unless VORNCRYPT_PORTABLE asks for the portable one; the
- * program checks that the library chose the engine asked for before it
- * counts anything, and exits 77, for skipped, when clmul is asked for on a
+ * Usage: constant_time_host clmul|portable, the engine the run is meant to
+ * exercise. The library takes the carry-less engine where the processor
+ * reports PCLMULQDQ and SSE2 (under valgrind: where valgrind's processor
+ * does) unless VORNCRYPT_PORTABLE asks for the portable one; the program
+ * checks that the library chose the engine asked for before it counts
+ * anything, and exits 77, for skipped, when clmul is asked for on a
  * processor without the instruction.
  */
 #include <cpuid.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <valgrind/memcheck.h>
 
 #include "checks.h"
 #include "chosen_engine.h"
 #include "curve_constants.h"
+#include "definedness.h"
 #include "vorncrypt.h"
 
 enum { kSkipped = 77 };
@@ -161,12 +163,12 @@ static int IsZeroPair(const NumberPair* pair) {
 /* A copy of a number, for the library to take as a secret. */
 static BigNumber Secret(const BigNumber* number) {
     BigNumber secret = *number;
-    VALGRIND_MAKE_MEM_UNDEFINED(&secret, sizeof secret);
+    MarkUndefined(&secret, sizeof secret);
     return secret;
 }
 
 /* An output the library has written, as the caller may now read it. */
-static void Published(void* output, size_t size) { VALGRIND_MAKE_MEM_DEFINED(output, size); }
+static void Published(void* output, size_t size) { MarkDefined(output, size); }
 
 /* What an output holds before the call, so that a word left unwritten is
  * seen. */
@@ -402,14 +404,6 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
     }
 }
 
-/* Whether memcheck is the tool that runs this program: only it keeps the
- * definedness that the marks set. */
-static int UnderMemcheck(void) {
-    unsigned char probe = 0, bits = 0;
-    VALGRIND_MAKE_MEM_UNDEFINED(&probe, 1);
-    return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1 && bits == 0xFF;
-}
-
 /* The rule by which VornCrypt_Init picks the engine. */
 static int ProcessorHasClmul(void) {
     unsigned a, b, c, d;
@@ -424,8 +418,8 @@ static int EngineUnavailable(const char* engine) {
     }
     if (strcmp(engine, "clmul") == 0 && !ProcessorHasClmul()) {
         printf(
-            "SKIPPED: the processor valgrind presents has no PCLMULQDQ, so the "
-            "carry-less engine cannot run here\n");
+            "SKIPPED: the processor (under valgrind: the one valgrind presents) has "
+            "no PCLMULQDQ, so the carry-less engine cannot run here\n");
         return kSkipped;
     }
     return 0;
@@ -437,8 +431,8 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: constant_time_host clmul|portable\n");
         return 1;
     }
-    if (!UnderMemcheck()) {
-        fprintf(stderr, "run this under valgrind's memcheck: elsewhere it proves nothing\n");
+    if (!CheckerWatches()) {
+        fprintf(stderr, "run this under %s: elsewhere it proves nothing\n", kChecker);
         return 1;
     }
     status = EngineUnavailable(argv[1]);
