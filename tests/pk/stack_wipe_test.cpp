@@ -4,6 +4,11 @@
 // scalars as 32-bit limbs, field elements in the trinomial basis (canonical
 // or with bit 255 set) and their 128-bit halves, as the carry-less engine
 // keeps them in registers and spills them.
+//
+// Searching finds only the forms it is told of, so each operation also
+// runs with two different secrets on the same painted stack: wherever the
+// two leftovers differ, both must hold a copy of the call's public outputs
+// in a form named here. Anything else that differs depends on the secrets.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,6 +181,175 @@ TEST_F(StackWipe, SecretTransport) {
     DecodeSecret(d, message, received);
     EXPECT_TRUE(NoneLeftBehind(secrets, StackLeftBehind())) << "DecodeSecret";
     ASSERT_EQ(received, shared);
+}
+
+// The public outputs of one call, in the forms the library keeps them in.
+struct Leftover {
+    std::vector<unsigned char> stack;
+    std::vector<Secret> outputs;
+};
+
+// A record whole, and its value as 256-bit limbs whole and in halves.
+void AddNumber(std::vector<Secret>& outputs, const std::string& name, const BigNumber& n) {
+    outputs.push_back({name, Bytes(&n, sizeof n)});
+    AddScalar(outputs, name + " as a number", ValueOf(n));
+}
+
+// A packed point and the affine point it stands for.
+void AddPackedPoint(std::vector<Secret>& outputs, const std::string& name,
+                    const BigNumber& packed) {
+    AddNumber(outputs, name, packed);
+    const Uint256 value = ValueOf(packed);
+    Uint256 x{};
+    for (int i = 0; i < kUint256Limbs; ++i) {
+        const uint32_t above = i + 1 < kUint256Limbs ? value.limb[i + 1] << 31 : 0;
+        x.limb[i] = value.limb[i] >> 1 | above;
+    }
+    AddElement(outputs, name + "'s x", FieldFromTower(x));
+}
+
+// Which bytes of the stack lie inside a copy of one of the outputs.
+std::vector<bool> InOutputs(const Leftover& run) {
+    std::vector<bool> covered(kDepth, false);
+    for (const Secret& output : run.outputs) {
+        auto at = run.stack.begin();
+        while ((at = std::search(at, run.stack.end(), output.bytes.begin(), output.bytes.end())) !=
+               run.stack.end()) {
+            const size_t start = at - run.stack.begin();
+            std::fill_n(covered.begin() + start, output.bytes.size(), true);
+            ++at;
+        }
+    }
+    return covered;
+}
+
+// Whatever the test's own code held in registers when it made the call is
+// saved on the stack by the call's callees, and differs between the two
+// calls where it points at different records: the secrets, the leftovers.
+// Such a word holds, in both leftovers, an address within a MiB of one of
+// the test's records (the anchors). A word derived from a secret does so
+// once in 2^40 on 64-bit processors; on 32-bit ones once in a few hundred,
+// where a leak of a few words shows all the same.
+std::vector<bool> TestAddresses(const Leftover& a, const Leftover& b,
+                                const std::vector<const void*>& anchors) {
+    constexpr uintptr_t kNear = uintptr_t{1} << 20;
+    auto near = [&](uintptr_t address) {
+        for (const void* anchor : anchors) {
+            if (address - (reinterpret_cast<uintptr_t>(anchor) - kNear) < 2 * kNear) return true;
+        }
+        return false;
+    };
+    std::vector<bool> covered(kDepth, false);
+    for (size_t i = 0; i + sizeof(uintptr_t) <= kDepth; i += sizeof(uintptr_t)) {
+        uintptr_t in_a, in_b;
+        std::memcpy(&in_a, &a.stack[i], sizeof in_a);
+        std::memcpy(&in_b, &b.stack[i], sizeof in_b);
+        if (near(in_a) && near(in_b)) std::fill_n(covered.begin() + i, sizeof(uintptr_t), true);
+    }
+    return covered;
+}
+
+// Every byte in which the two leftovers differ lies in an output's copy in
+// both, or in an address of the test's. The number that lie in outputs is
+// recorded, for the log.
+::testing::AssertionResult DifferOnlyInOutputs(const Leftover& a, const Leftover& b,
+                                               const std::vector<const void*>& anchors) {
+    const std::vector<bool> in_a = InOutputs(a), in_b = InOutputs(b);
+    const std::vector<bool> addresses = TestAddresses(a, b, anchors);
+    size_t in_outputs = 0, elsewhere = 0;
+    std::string first;
+    for (size_t i = 0; i < kDepth; ++i) {
+        if (a.stack[i] == b.stack[i] || addresses[i]) continue;
+        if (in_a[i] && in_b[i]) {
+            ++in_outputs;
+            continue;
+        }
+        if (elsewhere++ < 8) first += " " + std::to_string(kDepth - i);
+    }
+    ::testing::Test::RecordProperty("differing_bytes_in_outputs", static_cast<int>(in_outputs));
+    if (elsewhere == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << elsewhere << " bytes differ outside the outputs, the first at" << first
+           << " bytes below the caller (" << in_outputs << " differ inside them)";
+}
+
+// Runs call on a painted stack and returns what it left.
+template <class Call>
+__attribute__((noinline)) std::vector<unsigned char> LeftBehind(Call call) {
+    PaintStack();
+    call();
+    return StackLeftBehind();
+}
+
+class SecretsCompared : public StackWipe {
+protected:
+    // Same counts as d, k and e, so that only the values differ.
+    const BigNumber d2 = Hex("a41c7e93b25f08d6e1a3c97f54b20e8d6c1f3a95b7e20d4c8a6f1e3b5d7c");
+    const BigNumber k2 = Hex("f17b3e9a2c5d80e6b4f1a7c3d92e5b08a6c4f1d3e7b9a25c0e8f4a6d1b3e");
+    const BigNumber e2 = Hex("6c1e9b4f2a7d3c8e0b5f1a6d9c2e7b4a8f3d0c5e1b9a6f2d7c4e8b3a1f");
+
+    // The anchors: the fixture, the test's frame and the leftovers' heap.
+    ::testing::AssertionResult DifferOnlyInOutputs(const Leftover& a, const Leftover& b) const {
+        return vorncrypt::DifferOnlyInOutputs(a, b, {this, &a, a.stack.data(), b.stack.data()});
+    }
+};
+
+TEST_F(SecretsCompared, MakePublicKey) {
+    BigNumber private_key, public_key;
+    auto run = [&](const BigNumber& secret) {
+        private_key = secret;
+        Leftover left{LeftBehind([&] { MakePublicKey(public_key, private_key); }), {}};
+        AddPackedPoint(left.outputs, "the public key", public_key);
+        return left;
+    };
+    const Leftover a = run(d);
+    EXPECT_TRUE(DifferOnlyInOutputs(a, run(d2)));
+}
+
+TEST_F(SecretsCompared, Sign) {
+    const BigNumber m = Hex("3d2c613f");
+    BigNumber private_key, one_time;
+    NumberPair pair;
+    auto run = [&](const BigNumber& secret, const BigNumber& once) {
+        private_key = secret;
+        one_time = once;
+        pair = NumberPair{};  // Sign keeps a copy of what the pair held
+        Leftover left{LeftBehind([&] { SignValue(private_key, one_time, m, pair); }), {}};
+        left.outputs.push_back({"the pair", Bytes(&pair, sizeof pair)});
+        AddNumber(left.outputs, "r", pair.first);
+        AddNumber(left.outputs, "s", pair.second);
+        return left;
+    };
+    const Leftover a = run(d, k);
+    EXPECT_TRUE(DifferOnlyInOutputs(a, run(d2, k2)));
+}
+
+TEST_F(SecretsCompared, EncodeSecret) {
+    BigNumber public_key;
+    MakePublicKey(public_key, d);
+    BigNumber message, one_time;
+    auto run = [&](const BigNumber& once) {
+        one_time = once;
+        Leftover left{LeftBehind([&] { EncodeSecret(public_key, message, one_time); }), {}};
+        AddPackedPoint(left.outputs, "the message", message);
+        return left;
+    };
+    const Leftover a = run(e);
+    EXPECT_TRUE(DifferOnlyInOutputs(a, run(e2)));
+}
+
+// The shared value is as secret as the key: nothing may differ.
+TEST_F(SecretsCompared, DecodeSecret) {
+    BigNumber public_key, message, one_time = e;
+    MakePublicKey(public_key, d);
+    EncodeSecret(public_key, message, one_time);
+    BigNumber private_key, shared;
+    auto run = [&](const BigNumber& secret) {
+        private_key = secret;
+        return Leftover{LeftBehind([&] { DecodeSecret(private_key, message, shared); }), {}};
+    };
+    const Leftover a = run(d);
+    EXPECT_TRUE(DifferOnlyInOutputs(a, run(d2)));
 }
 
 }  // namespace
