@@ -223,43 +223,14 @@ std::vector<bool> InOutputs(const Leftover& run) {
     return covered;
 }
 
-// Whatever the test's own code held in registers when it made the call is
-// saved on the stack by the call's callees, and differs between the two
-// calls where it points at different records: the secrets, the leftovers.
-// Such a word holds, in both leftovers, an address within a MiB of one of
-// the test's records (the anchors). A word derived from a secret does so
-// once in 2^40 on 64-bit processors; on 32-bit ones once in a few hundred,
-// where a leak of a few words shows all the same.
-std::vector<bool> TestAddresses(const Leftover& a, const Leftover& b,
-                                const std::vector<const void*>& anchors) {
-    constexpr uintptr_t kNear = uintptr_t{1} << 20;
-    auto near = [&](uintptr_t address) {
-        for (const void* anchor : anchors) {
-            if (address - (reinterpret_cast<uintptr_t>(anchor) - kNear) < 2 * kNear) return true;
-        }
-        return false;
-    };
-    std::vector<bool> covered(kDepth, false);
-    for (size_t i = 0; i + sizeof(uintptr_t) <= kDepth; i += sizeof(uintptr_t)) {
-        uintptr_t in_a, in_b;
-        std::memcpy(&in_a, &a.stack[i], sizeof in_a);
-        std::memcpy(&in_b, &b.stack[i], sizeof in_b);
-        if (near(in_a) && near(in_b)) std::fill_n(covered.begin() + i, sizeof(uintptr_t), true);
-    }
-    return covered;
-}
-
 // Every byte in which the two leftovers differ lies in an output's copy in
-// both, or in an address of the test's. The number that lie in outputs is
-// recorded, for the log.
-::testing::AssertionResult DifferOnlyInOutputs(const Leftover& a, const Leftover& b,
-                                               const std::vector<const void*>& anchors) {
+// both. The number of those that do is recorded, for the log.
+::testing::AssertionResult DifferOnlyInOutputs(const Leftover& a, const Leftover& b) {
     const std::vector<bool> in_a = InOutputs(a), in_b = InOutputs(b);
-    const std::vector<bool> addresses = TestAddresses(a, b, anchors);
     size_t in_outputs = 0, elsewhere = 0;
     std::string first;
     for (size_t i = 0; i < kDepth; ++i) {
-        if (a.stack[i] == b.stack[i] || addresses[i]) continue;
+        if (a.stack[i] == b.stack[i]) continue;
         if (in_a[i] && in_b[i]) {
             ++in_outputs;
             continue;
@@ -273,12 +244,49 @@ std::vector<bool> TestAddresses(const Leftover& a, const Leftover& b,
            << " bytes below the caller (" << in_outputs << " differ inside them)";
 }
 
-// Runs call on a painted stack and returns what it left.
+unsigned char kept_stack[kDepth];
+
+// Paints the stack below the caller, or keeps what lies there in
+// kept_stack. One function does both, so that the area it keeps is exactly
+// the area it painted, byte for byte, whatever frame the compiler gives it.
+__attribute__((noinline)) void PaintOrKeepStack(bool keep) {
+    unsigned char area[kDepth];
+    __asm__ __volatile__("" : : "r"(area) : "memory");
+    if (keep) {
+        std::memcpy(kept_stack, area, kDepth);
+    } else {
+        std::memset(area, kPaint, kDepth);
+    }
+    __asm__ __volatile__("" : : "r"(area) : "memory");
+}
+
+// Holds the values in registers here, as far as the compiler knows.
+__attribute__((always_inline)) inline void InRegisters(uintptr_t (&v)[12]) {
+    __asm__ __volatile__("" : "+r"(v[0]), "+r"(v[1]), "+r"(v[2]));
+    __asm__ __volatile__("" : "+r"(v[3]), "+r"(v[4]), "+r"(v[5]));
+    __asm__ __volatile__("" : "+r"(v[6]), "+r"(v[7]), "+r"(v[8]));
+    __asm__ __volatile__("" : "+r"(v[9]), "+r"(v[10]), "+r"(v[11]));
+}
+
+// Runs call on a painted stack and keeps what it left in kept_stack.
+// The registers a function must preserve for its caller are saved on the
+// stack by the call's callees, so what the test's own code last held in
+// them would differ between two calls: pointers to different records, the
+// text of an output's name. So the call is made with the same constants in
+// all of them: twelve values live across it take them all (ten on the
+// processors with the most), and what the compiler cannot fit it spills
+// into this frame, above the painted area. Its caller is called alike for
+// both calls, from a frame of the same depth, so the one pointer it keeps,
+// the call's, is the same too.
 template <class Call>
-__attribute__((noinline)) std::vector<unsigned char> LeftBehind(Call call) {
-    PaintStack();
+__attribute__((noinline)) void LeftBehind(const Call& call) {
+    uintptr_t v[12];
+    for (int i = 0; i < 12; ++i) v[i] = uintptr_t{0x5A5A5A00} + i;
+    InRegisters(v);
+    PaintOrKeepStack(false);
     call();
-    return StackLeftBehind();
+    PaintOrKeepStack(true);
+    InRegisters(v);
 }
 
 class SecretsCompared : public StackWipe {
@@ -296,18 +304,14 @@ protected:
         GTEST_SKIP() << "an unoptimised build";
 #endif
     }
-
-    // The anchors: the fixture, the test's frame and the leftovers' heap.
-    ::testing::AssertionResult DifferOnlyInOutputs(const Leftover& a, const Leftover& b) const {
-        return vorncrypt::DifferOnlyInOutputs(a, b, {this, &a, a.stack.data(), b.stack.data()});
-    }
 };
 
 TEST_F(SecretsCompared, MakePublicKey) {
     BigNumber private_key, public_key;
-    auto run = [&](const BigNumber& secret) {
+    auto run = [&](const BigNumber& secret) __attribute__((noinline)) {
         private_key = secret;
-        Leftover left{LeftBehind([&] { MakePublicKey(public_key, private_key); }), {}};
+        LeftBehind([&] { MakePublicKey(public_key, private_key); });
+        Leftover left{Bytes(kept_stack, kDepth), {}};
         AddPackedPoint(left.outputs, "the public key", public_key);
         return left;
     };
@@ -319,11 +323,12 @@ TEST_F(SecretsCompared, Sign) {
     const BigNumber m = Hex("3d2c613f");
     BigNumber private_key, one_time;
     NumberPair pair;
-    auto run = [&](const BigNumber& secret, const BigNumber& once) {
+    auto run = [&](const BigNumber& secret, const BigNumber& once) __attribute__((noinline)) {
         private_key = secret;
         one_time = once;
         pair = NumberPair{};  // Sign keeps a copy of what the pair held
-        Leftover left{LeftBehind([&] { SignValue(private_key, one_time, m, pair); }), {}};
+        LeftBehind([&] { SignValue(private_key, one_time, m, pair); });
+        Leftover left{Bytes(kept_stack, kDepth), {}};
         left.outputs.push_back({"the pair", Bytes(&pair, sizeof pair)});
         AddNumber(left.outputs, "r", pair.first);
         AddNumber(left.outputs, "s", pair.second);
@@ -337,9 +342,10 @@ TEST_F(SecretsCompared, EncodeSecret) {
     BigNumber public_key;
     MakePublicKey(public_key, d);
     BigNumber message, one_time;
-    auto run = [&](const BigNumber& once) {
+    auto run = [&](const BigNumber& once) __attribute__((noinline)) {
         one_time = once;
-        Leftover left{LeftBehind([&] { EncodeSecret(public_key, message, one_time); }), {}};
+        LeftBehind([&] { EncodeSecret(public_key, message, one_time); });
+        Leftover left{Bytes(kept_stack, kDepth), {}};
         AddPackedPoint(left.outputs, "the message", message);
         return left;
     };
@@ -353,9 +359,10 @@ TEST_F(SecretsCompared, DecodeSecret) {
     MakePublicKey(public_key, d);
     EncodeSecret(public_key, message, one_time);
     BigNumber private_key, shared;
-    auto run = [&](const BigNumber& secret) {
+    auto run = [&](const BigNumber& secret) __attribute__((noinline)) {
         private_key = secret;
-        return Leftover{LeftBehind([&] { DecodeSecret(private_key, message, shared); }), {}};
+        LeftBehind([&] { DecodeSecret(private_key, message, shared); });
+        return Leftover{Bytes(kept_stack, kDepth), {}};
     };
     const Leftover a = run(d);
     EXPECT_TRUE(DifferOnlyInOutputs(a, run(d2)));
