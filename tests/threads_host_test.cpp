@@ -131,8 +131,8 @@ protected:
     }
 
     void AddCooking() {
-        for (auto* cook : {VORNCRYPT_GET(CookText), VORNCRYPT_GET(VornCrypt_CookText),
-                           VORNCRYPT_GET(CookKey)}) {
+        for (auto* cook :
+             {VORNCRYPT_GET(CookText), VORNCRYPT_GET(VornCrypt_CookText), VORNCRYPT_GET(CookKey)}) {
             calls_.push_back([cook] {
                 char out[64];
                 std::memset(out, 0x7E, sizeof out);
@@ -171,7 +171,8 @@ protected:
                 Append(result, shared);
                 return result;
             });
-            for (auto* sign : {VORNCRYPT_GET(VornCrypt_Sign), VORNCRYPT_GET(VornCrypt_EncodePublic)}) {
+            for (auto* sign :
+                 {VORNCRYPT_GET(VornCrypt_Sign), VORNCRYPT_GET(VornCrypt_EncodePublic)}) {
                 calls_.push_back([this, i, sign] {
                     NumberPair pair{Stale(), Stale()};
                     sign(&d_[i], &k_[i], &m_[i], &pair);
@@ -186,8 +187,8 @@ protected:
                 Result result;
                 Append(result, value);
                 Append(result, VORNCRYPT_GET(VornCrypt_Verify)(&q_[i], &m_[i], &pair_[i]));
-                Append(result, VORNCRYPT_GET(VornCrypt_Verify)(&q_[i], &m_[(i + 1) % kKeys],
-                                                               &pair_[i]));
+                Append(result,
+                       VORNCRYPT_GET(VornCrypt_Verify)(&q_[i], &m_[(i + 1) % kKeys], &pair_[i]));
                 return result;
             });
         }

@@ -99,8 +99,9 @@ TEST_P(PointFormulas, ZeroTestsSeeEveryWord) {
         EXPECT_EQ(C().mask_if_zero(form), 0xFFFFFFFFu);
         EXPECT_TRUE(C().is_zero(form));
     }
-    std::vector<uint64_t> changes = {1, uint64_t{1} << 31, uint64_t{1} << 32, uint64_t{1} << 63,
-                                     ~uint64_t{0}, uint64_t{1} << 52 | 1};
+    const uint64_t one = 1;
+    std::vector<uint64_t> changes = {one,       one << 31,    one << 32,
+                                     one << 63, ~uint64_t{0}, one << 52 | 1};
     for (int i = 0; i < 20; ++i) changes.push_back(random_() | 1);
     for (const FieldElement& form : {zero, OtherForm(zero)}) {
         for (int k = 0; k < 4; ++k) {

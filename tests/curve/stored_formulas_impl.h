@@ -40,8 +40,8 @@ struct StoredCurve {
     }
 
     static constexpr StoredFormulas Table(const StoredArithmetic* field) {
-        return StoredFormulas{field,    MaskIfZero,      IsZero,    Infinity,  Lift,
-                              Doubled,  AddMixed,        AddMixedChecked, AddChecked};
+        return StoredFormulas{field,   MaskIfZero, IsZero,          Infinity,  Lift,
+                              Doubled, AddMixed,   AddMixedChecked, AddChecked};
     }
 };
 
