@@ -325,10 +325,11 @@ begin
   Result := CalcUserCRC(PAnsiChar(Name));
 end;
 
+{ The UTF8String overloads pass the bytes on as they are. }
 function CheckKey(const PublicKeyHex: AnsiString; const Name: UTF8String;
   const KeyText: AnsiString): Boolean;
 begin
-  Result := not HoldsZero(Name) and CheckName(PublicKeyHex, PAnsiChar(Name), KeyText);
+  Result := CheckKey(PublicKeyHex, RawByteString(Name), KeyText);
 end;
 
 function CheckKey(const PublicKeyHex: AnsiString; const Name: RawByteString;
@@ -340,9 +341,7 @@ end;
 function IssueKey(const PrivateKeyHex: AnsiString; const Name: UTF8String;
   Group: Integer): AnsiString;
 begin
-  if HoldsZero(Name) then
-    raise EArgumentException.Create('Name holds a zero byte');
-  Result := IssueFor(PrivateKeyHex, PAnsiChar(Name), Group);
+  Result := IssueKey(PrivateKeyHex, RawByteString(Name), Group);
 end;
 
 function IssueKey(const PrivateKeyHex: AnsiString; const Name: RawByteString;

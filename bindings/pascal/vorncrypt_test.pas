@@ -310,26 +310,30 @@ begin
   Check(CheckKey(Q, UTF8String('Ada Lovelace'), Grouped), 'a grouped key checks');
 end;
 
-{ Keys as they were written before: each number in as few words as it
-  needs. They keep checking. }
+{ A number's field as keys were written before: in as few words as it
+  needs. }
+function ShortField(const Number: TBigNumber): AnsiString;
+var
+  I: Integer;
+begin
+  Result := LowerCase(IntToHex(Number.Words[0], 2));
+  for I := 1 to Number.Words[0] do
+    Result := Result + LowerCase(IntToHex(Number.Words[I], 4));
+end;
+
+{ Keys as they were written before keep checking. }
 procedure TestOldKeys;
 var
   D, K, M, Q: TBigNumber;
   Pair: TNumberPair;
   Old: AnsiString;
-  I: Integer;
 begin
   D := HexToNumber(Answer('private_key'));
   K := HexToNumber(Answer('one_time'));
   M := HexToNumber(LowerCase(IntToHex(UserCRC(UTF8String('Ada Lovelace')), 8)));
   VornCrypt_MakePublicKey(Q, D);
   VornCrypt_Sign(D, K, M, Pair);
-  Old := LowerCase(IntToHex(Pair.Second.Words[0], 2));
-  for I := 1 to Pair.Second.Words[0] do
-    Old := Old + LowerCase(IntToHex(Pair.Second.Words[I], 4));
-  Old := Old + LowerCase(IntToHex(Pair.First.Words[0], 2));
-  for I := 1 to Pair.First.Words[0] do
-    Old := Old + LowerCase(IntToHex(Pair.First.Words[I], 4));
+  Old := ShortField(Pair.Second) + ShortField(Pair.First);
   Check(Length(Old) < 132, 'the old form is shorter');
   Check(CheckKey(NumberToHex(Q), UTF8String('Ada Lovelace'), Old), 'an old key checks');
   Check(CheckKey(NumberToHex(Q), UTF8String('Ada Lovelace'), UpperCase(Old) + #10),
