@@ -21,6 +21,7 @@ import os
 import secrets
 import stat
 import sys
+import sysconfig
 from pathlib import Path
 
 __all__ = ["Library", "ORDER", "generate_private_key", "read_key_file"]
@@ -31,8 +32,14 @@ ORDER = 0x1004010040100401004010040100400FD6B68CE9B8D254A2F86D65C253111
 _WORDS = 16  # a number below 2**256 fills at most 16 of the 18 value words
 
 # Where the library lies relative to this module in an installed tree
-# (share/vorncrypt/python) and in the repository (bindings/python).
-_INSTALLED_FOLDERS = ("bin", "lib") if sys.platform == "win32" else ("lib",)
+# (share/vorncrypt/python): bin on Windows, the library folder elsewhere,
+# which is lib/<multiarch> when the tree is the system's own. In the
+# repository (bindings/python), the default build's bin.
+if sys.platform == "win32":
+    _INSTALLED_FOLDERS = ("bin",)
+else:
+    _INSTALLED_FOLDERS = ("lib", "lib64") + tuple(
+        f"lib/{multiarch}" for multiarch in [sysconfig.get_config_var("MULTIARCH")] if multiarch)
 _BUILD_FOLDER = Path("build") / "default" / "bin"
 
 
