@@ -14,8 +14,9 @@
 // bytes, and a key is valid only for the bytes it was issued for, so no
 // text goes through the marshaller's own conversion (the ANSI code page on
 // Windows, UTF-8 under mono: the same program would get different keys).
-// Each text function takes bytes as they are, or a string and the Encoding
-// to make them with, UTF-8 unless told otherwise; a terminator is added.
+// Native takes zero-terminated bytes; Text makes them from bytes as they
+// are, or from a string and the Encoding to make them with, UTF-8 unless
+// told otherwise.
 //
 // Keys, at the end, checks and issues registration keys in one call each.
 using System;

@@ -453,12 +453,13 @@ def test_text_without_a_pair_is_false_to_verify_and_check_key(library, text):
     assert library.check_key(q, "Ada Lovelace", text) is False
 
 
-@pytest.mark.parametrize("unusable", [None, 0, 1])
+@pytest.mark.parametrize("unusable", [None, 0, 1, 2**256])
 def test_unusable_public_keys_check_no_key(library, unusable):
     key = library.issue_key(VENDOR, "Ada Lovelace")
     pair = library.assemble_keys(key)
     assert library.check_key(unusable, "Ada Lovelace", key) is False
-    assert library.verify(unusable, library.calc_user_crc("Ada Lovelace"), pair) is False
+    if unusable is None or unusable < 2**256:  # beyond, verify refuses the number itself
+        assert library.verify(unusable, library.calc_user_crc("Ada Lovelace"), pair) is False
     with pytest.raises(ValueError):
         library.recover(unusable, pair)
 

@@ -351,7 +351,6 @@ class Library:
             return False
         try:
             checksum = self.calc_user_crc(name, encoding)
-            cooked = self.cook_key(key_text)
-        except (UnicodeError, ValueError):
+            return self.verify(public_key, checksum, self.assemble_keys(self.cook_key(key_text)))
+        except ValueError:  # UnicodeEncodeError too
             return False
-        return self.verify(public_key, checksum, self.assemble_keys(cooked))
