@@ -7,6 +7,7 @@ import os
 import random
 import shutil
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -344,7 +345,7 @@ def test_an_explicit_file_name_is_loaded_from_the_loader_path(tmp_path):
     environment = {**os.environ, "LD_LIBRARY_PATH": str(library_path().parent),
                    "PYTHONPATH": str(alone)}
     environment.pop("VORNCRYPT_LIBRARY", None)
-    run = subprocess.run(["python3", "-c", program], env=environment, capture_output=True,
+    run = subprocess.run([sys.executable, "-c", program], env=environment, capture_output=True,
                          text=True, check=False)
     assert (run.returncode, run.stdout) == (0, "0x4dfc7f47\n"), run.stderr
 
