@@ -279,7 +279,7 @@ def test_library_is_found_next_to_the_module(tmp_path, monkeypatch):
     installed = tmp_path / "installed"
     installed.mkdir()
     shutil.copy(HERE / "vorncrypt.py", installed)
-    shutil.copy(source, installed / vorncrypt._library_name())
+    shutil.copy(source, installed / vorncrypt._library_names()[-1])
     module = load_module_from(installed)
     assert module.Library().calc_user_crc("abc") == 0x4DFC7F47
 
@@ -289,7 +289,7 @@ def test_library_is_found_next_to_the_module(tmp_path, monkeypatch):
     with pytest.raises(FileNotFoundError):
         load_module_from(alone).Library()
     with pytest.raises(OSError):
-        Library(tmp_path / "nothing" / vorncrypt._library_name())
+        Library(tmp_path / "nothing" / vorncrypt._library_names()[-1])
 
 
 def test_library_is_found_in_the_tree_the_module_is_installed_in(tmp_path, monkeypatch):

@@ -59,10 +59,6 @@ def _library_names():
                                                              "libVornCrypt.so"]
 
 
-def _library_name():
-    return _library_names()[-1]
-
-
 def _search_folders():
     """The folders worth searching, in order: the one VORNCRYPT_LIBRARY
     names, this module's own, the library folder of the tree it is
