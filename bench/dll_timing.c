@@ -2,7 +2,13 @@
  * under wine here: the DLL is loaded by name and the clock is the system's
  * performance counter. Prints one line per operation, the median of many
  * batches in nanoseconds per call, for bench/run to set beside the Linux
- * library's figures. */
+ * library's figures.
+ *
+ * With the argument "secrets" it times the secret paths instead, as
+ * secret_timing.cpp does on Linux: the fixed secret 1, normalised to a
+ * count of 1, against random secrets normalised the same way, and prints
+ * Welch's t of each operation. The engine is the one VornCrypt_Init
+ * chooses; bench/run runs it once more with VORNCRYPT_PORTABLE=1. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -10,8 +16,11 @@
 
 #include "library_loader.h"
 #include "vorncrypt.h"
+#include "welch_t.h"
 
 #define BATCHES 101
+#define SECONDS_PER_OPERATION 5.0
+#define SECRET_BATCH 256
 
 typedef int32_t(VORNCRYPT_CALL* InitFunction)(void);
 typedef void(VORNCRYPT_CALL* MakePublicKeyFunction)(BigNumber*, const BigNumber*);
@@ -75,7 +84,125 @@ static double Median(void (*operation)(void), int calls) {
     return per_call[BATCHES / 2];
 }
 
-int main(void) {
+/* xorshift64*, seeded from the clock: the random class needs no more. */
+static uint64_t random_state;
+
+static uint32_t Random(void) {
+    random_state ^= random_state >> 12;
+    random_state ^= random_state << 25;
+    random_state ^= random_state >> 27;
+    return (uint32_t)((random_state * 2685821657736338717ull) >> 32);
+}
+
+/* The secret in 1 .. 2^240 - 1, below n, normalised. */
+static BigNumber RandomSecret(void) {
+    BigNumber n;
+    int count;
+    do {
+        int i;
+        memset(&n, 0, sizeof n);
+        for (i = 1; i <= 15; ++i) n.word[i] = (uint16_t)Random();
+        count = 15;
+        while (count > 0 && n.word[count] == 0) --count;
+    } while (count == 0);
+    n.word[0] = (uint16_t)count;
+    return n;
+}
+
+typedef void (*SecretCall)(const BigNumber* first, const BigNumber* second);
+
+static void MakeKeyWith(const BigNumber* d, const BigNumber* unused) {
+    BigNumber q;
+    (void)unused;
+    make_public_key(&q, d);
+}
+static void SignWith(const BigNumber* d, const BigNumber* k) {
+    NumberPair signed_pair;
+    memset(&signed_pair, 0, sizeof signed_pair);
+    sign(d, k, &value, &signed_pair);
+}
+static void EncodeSecretWith(const BigNumber* e, const BigNumber* unused) {
+    BigNumber sent, kept = *e;
+    (void)unused;
+    encode_secret(&public_key, &sent, &kept);
+}
+static void DecodeSecretWith(const BigNumber* d, const BigNumber* unused) {
+    BigNumber got;
+    (void)unused;
+    decode_secret(d, &message, &got);
+}
+
+/* Batches of calls whose inputs are drawn before any of them is timed,
+ * until the time is up; the first batch warms the caches and is dropped. */
+static int TimeSecrets(const char* engine, const char* name, SecretCall call) {
+    static BigNumber first[SECRET_BATCH], second[SECRET_BATCH];
+    static int classes[SECRET_BATCH];
+    BigNumber one;
+    TimingSample* samples = NULL;
+    size_t count = 0, capacity = 0;
+    LARGE_INTEGER frequency, begin, now;
+    int warm = 0;
+    memset(&one, 0, sizeof one);
+    one.word[0] = 1;
+    one.word[1] = 1;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&begin);
+    for (now = begin; (double)(now.QuadPart - begin.QuadPart) / (double)frequency.QuadPart <
+                      SECONDS_PER_OPERATION;
+         warm = 1) {
+        int i;
+        for (i = 0; i < SECRET_BATCH; ++i) {
+            classes[i] = (int)(Random() & 1);
+            first[i] = classes[i] ? RandomSecret() : one;
+            second[i] = classes[i] ? RandomSecret() : one;
+        }
+        if (count + SECRET_BATCH > capacity) {
+            capacity = 2 * capacity + SECRET_BATCH;
+            samples = (TimingSample*)realloc(samples, capacity * sizeof *samples);
+            if (samples == NULL) return 1;
+        }
+        for (i = 0; i < SECRET_BATCH; ++i) {
+            LARGE_INTEGER start, stop;
+            QueryPerformanceCounter(&start);
+            call(&first[i], &second[i]);
+            QueryPerformanceCounter(&stop);
+            if (warm) {
+                samples[count].nanoseconds =
+                    1e9 * (double)(stop.QuadPart - start.QuadPart) / (double)frequency.QuadPart;
+                samples[count].random_class = classes[i];
+                ++count;
+            }
+        }
+        QueryPerformanceCounter(&now);
+    }
+    {
+        const TimingVerdict v = JudgeTimings(samples, count);
+        char crop[16] = "all";
+        if (v.crop < 1) snprintf(crop, sizeof crop, "%.1f %%", 100 * v.crop);
+        printf("| %s | %s | 1, count 1 | %lu | %.2f | %s |\n", engine, name,
+               (unsigned long)v.calls, v.largest_t, crop);
+        fflush(stdout);
+    }
+    free(samples);
+    return 0;
+}
+
+static int TimeSecretPaths(void) {
+    const char* portable = getenv("VORNCRYPT_PORTABLE");
+    const char* engine = portable != NULL && portable[0] != '\0' && strcmp(portable, "0") != 0
+                             ? "32-bit DLL, portable"
+                             : "32-bit DLL, as chosen";
+    LARGE_INTEGER seed;
+    QueryPerformanceCounter(&seed);
+    random_state = (uint64_t)seed.QuadPart | 1;
+    return TimeSecrets(engine, "MakePublicKey", MakeKeyWith) ||
+           TimeSecrets(engine, "Sign", SignWith) ||
+           TimeSecrets(engine, "EncodeSecret", EncodeSecretWith) ||
+           TimeSecrets(engine, "DecodeSecret", DecodeSecretWith);
+}
+
+int main(int argc, char** argv) {
+    const int secrets = argc > 1 && strcmp(argv[1], "secrets") == 0;
     void* library = HostOpen("VornCrypt.dll");
     if (library == NULL) {
         fprintf(stderr, "cannot load VornCrypt.dll\n");
@@ -99,6 +226,11 @@ int main(void) {
     Sign();
     shared = Scalar(3);
     encode_secret(&public_key, &message, &shared);
+    if (secrets) {
+        const int status = TimeSecretPaths();
+        HostClose(library);
+        return status;
+    }
 
     printf("VornCrypt/MakePublicKey %.0f\n", Median(MakeKey, 200));
     printf("VornCrypt/Sign %.0f\n", Median(Sign, 200));

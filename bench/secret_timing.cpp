@@ -1,18 +1,17 @@
 // Timing of the secret paths in the manner of dudect: each operation is
 // called many times with a fixed secret and with random secrets, both in
 // 1 .. n-1, the two classes interleaved at random, and Welch's t compares
-// the times of the two classes: over all calls, and over the calls below
-// each of several percentiles, as cropping cuts the long tail that
-// interrupts add. A |t| above 4.5 says the times tell the classes apart; a
-// smaller one, that this many calls could not.
+// the times of the two classes (welch_t.h).
 //
-// Every secret is written with count word 16, so that the count, which is no
-// secret, is the same in both classes. The fixed secret is 1, the value
-// with the fewest bits set. Each engine the processor can run is measured,
-// the portable one by VORNCRYPT_PORTABLE, which VornCrypt_Init reads.
-#include <algorithm>
+// The fixed secret is 1, the value with the fewest bits set, written two
+// ways, each against random secrets written the same way: with all 16
+// words, so that only the value differs between the classes, and
+// normalised, its count word the number of its words, as the bindings and
+// the tool write secrets: then 1 has a count of 1 and the random ones
+// mostly 15 or 16, so the count word must tell nothing either. Each engine
+// the processor can run is measured, the portable one by
+// VORNCRYPT_PORTABLE, which VornCrypt_Init reads.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -20,6 +19,7 @@
 
 #include "numbers.h"
 #include "vorncrypt.h"
+#include "welch_t.h"
 
 namespace {
 
@@ -27,7 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kSecondsPerOperation = 5;
 constexpr int kBatch = 256;
-constexpr int kCrops = 10;  // below the 50, 75, 87.5, ... 99.9 % percentiles
 
 struct Secrets {
     BigNumber first, second;  // a key and a one-time number, where Sign needs both
@@ -68,15 +67,22 @@ constexpr Operation kOperations[] = {{"MakePublicKey", MakePublicKeyCall},
                                      {"EncodeSecret", EncodeSecretCall},
                                      {"DecodeSecret", DecodeSecretCall}};
 
-// Written with all 16 words, the top ones zero.
+// How a caller writes its secrets.
+struct Writing {
+    const char* fixed_name;
+    BigNumber (*write)(BigNumber normalised);
+};
+
 BigNumber SixteenWords(BigNumber number) {
     number.word[0] = 16;
     return number;
 }
 
-BigNumber FixedSecret() { return SixteenWords(FromUint32(1)); }
+BigNumber AsNormalised(BigNumber number) { return number; }
 
-// Uniform in 1 .. n-1, by rejection from 241-bit values.
+constexpr Writing kWritings[] = {{"1, count 16", SixteenWords}, {"1, count 1", AsNormalised}};
+
+// Uniform in 1 .. n-1, by rejection from 241-bit values; normalised.
 BigNumber RandomSecret(std::mt19937_64& random) {
     static const BigNumber order = BasePointOrder();
     while (true) {
@@ -86,7 +92,7 @@ BigNumber RandomSecret(std::mt19937_64& random) {
         int count = 16;
         while (count > 0 && n.word[count] == 0) --count;
         n.word[0] = static_cast<uint16_t>(count);
-        if (!IsZero(n) && Compare(n, order) < 0) return SixteenWords(n);
+        if (!IsZero(n) && Compare(n, order) < 0) return n;
     }
 }
 
@@ -100,24 +106,22 @@ Publics MakePublics(std::mt19937_64& random) {
     return p;
 }
 
-struct Sample {
-    double nanoseconds;
-    bool random_class;
-};
-
 // Batches of calls whose inputs are drawn before any of them is timed,
 // until the time is up; the first batch warms the caches and is dropped.
-std::vector<Sample> Measure(const Operation& operation, const Publics& publics,
-                            std::mt19937_64& random) {
-    const Secrets fixed{FixedSecret(), FixedSecret()};
-    std::vector<Sample> samples;
+std::vector<TimingSample> Measure(const Operation& operation, const Publics& publics,
+                                  const Writing& writing, std::mt19937_64& random) {
+    const BigNumber one = writing.write(FromUint32(1));
+    const Secrets fixed{one, one};
+    std::vector<TimingSample> samples;
     const auto end = Clock::now() + std::chrono::duration<double>(kSecondsPerOperation);
     Secrets inputs[kBatch];
-    bool classes[kBatch];
+    int classes[kBatch];
     for (bool warm = false; Clock::now() < end; warm = true) {
         for (int i = 0; i < kBatch; ++i) {
             classes[i] = random() & 1;
-            inputs[i] = classes[i] ? Secrets{RandomSecret(random), RandomSecret(random)} : fixed;
+            inputs[i] = classes[i] ? Secrets{writing.write(RandomSecret(random)),
+                                             writing.write(RandomSecret(random))}
+                                   : fixed;
         }
         for (int i = 0; i < kBatch; ++i) {
             const auto start = Clock::now();
@@ -132,55 +136,6 @@ std::vector<Sample> Measure(const Operation& operation, const Publics& publics,
     return samples;
 }
 
-// Count, mean and sum of squared deviations, by Welford's update.
-struct Moments {
-    double count = 0, mean = 0, squares = 0;
-
-    void Add(double x) {
-        count += 1;
-        const double delta = x - mean;
-        mean += delta / count;
-        squares += delta * (x - mean);
-    }
-};
-
-double WelchT(const Moments& a, const Moments& b) {
-    const double variance =
-        a.squares / (a.count - 1) / a.count + b.squares / (b.count - 1) / b.count;
-    return (a.mean - b.mean) / std::sqrt(variance);
-}
-
-// t over the samples below the threshold.
-double TBelow(const std::vector<Sample>& samples, double threshold) {
-    Moments fixed, random;
-    for (const Sample& s : samples) {
-        if (s.nanoseconds <= threshold) (s.random_class ? random : fixed).Add(s.nanoseconds);
-    }
-    return WelchT(fixed, random);
-}
-
-struct Verdict {
-    double largest_t;
-    double crop;  // the share of calls kept where it was found, 1 for all
-    size_t calls;
-};
-
-// The largest |t| over all samples and the crops at percentiles
-// 1 - 2^-(c+1) of both classes' times together.
-Verdict Judge(const std::vector<Sample>& samples) {
-    std::vector<double> sorted;
-    for (const Sample& s : samples) sorted.push_back(s.nanoseconds);
-    std::sort(sorted.begin(), sorted.end());
-    Verdict verdict{std::fabs(TBelow(samples, sorted.back())), 1.0, samples.size()};
-    for (int c = 0; c < kCrops; ++c) {
-        const double kept = 1 - std::ldexp(1.0, -(c + 1));
-        const double t =
-            std::fabs(TBelow(samples, sorted[static_cast<size_t>(kept * (sorted.size() - 1))]));
-        if (t > verdict.largest_t) verdict = Verdict{t, kept, samples.size()};
-    }
-    return verdict;
-}
-
 void MeasureEngine(const char* engine, std::mt19937_64& random) {
     if (VornCrypt_Init() != 0) {
         std::fprintf(stderr, "VornCrypt_Init failed\n");
@@ -188,12 +143,15 @@ void MeasureEngine(const char* engine, std::mt19937_64& random) {
     }
     const Publics publics = MakePublics(random);
     for (const Operation& operation : kOperations) {
-        const Verdict v = Judge(Measure(operation, publics, random));
-        char crop[16] = "all";
-        if (v.crop < 1) std::snprintf(crop, sizeof crop, "%.1f %%", 100 * v.crop);
-        std::printf("| %s | %s | %zu | %.2f | %s |\n", engine, operation.name, v.calls, v.largest_t,
-                    crop);
-        std::fflush(stdout);
+        for (const Writing& writing : kWritings) {
+            const std::vector<TimingSample> samples = Measure(operation, publics, writing, random);
+            const TimingVerdict v = JudgeTimings(samples.data(), samples.size());
+            char crop[16] = "all";
+            if (v.crop < 1) std::snprintf(crop, sizeof crop, "%.1f %%", 100 * v.crop);
+            std::printf("| %s | %s | %s | %zu | %.2f | %s |\n", engine, operation.name,
+                        writing.fixed_name, v.calls, v.largest_t, crop);
+            std::fflush(stdout);
+        }
     }
     VornCrypt_Quit();
 }
@@ -204,11 +162,11 @@ int main() {
     std::random_device seed;
     std::mt19937_64 random((uint64_t{seed()} << 32) | seed());
     std::printf(
-        "Fixed secret 1 against random secrets in 1 .. n-1, %g s an operation; "
-        "|t| above 4.5 tells the classes apart\n\n",
+        "Fixed secret 1 against random secrets in 1 .. n-1 written the same way, %g s an "
+        "operation and writing; |t| above 4.5 tells the classes apart\n\n",
         kSecondsPerOperation);
-    std::printf("| engine | operation | calls | largest |t| | at crop |\n");
-    std::printf("|---|---|---|---|---|\n");
+    std::printf("| engine | operation | fixed secret | calls | largest |t| | at crop |\n");
+    std::printf("|---|---|---|---|---|---|\n");
     if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2")) {
         unsetenv("VORNCRYPT_PORTABLE");
         MeasureEngine("carry-less", random);

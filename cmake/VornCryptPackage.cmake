@@ -1,7 +1,8 @@
 # Installing the library and packing what a vendor ships: the header, the
 # library (on Windows the DLL, both import libraries and the module-definition
-# file), a CMake package giving VornCrypt::VornCrypt, a pkg-config file, and
-# the licence and change log. `cpack` packs the same tree, stripped of debug
+# file), the vorncrypt program (its install rule is in tools/), the Python,
+# C# and Pascal bindings, a CMake package giving VornCrypt::VornCrypt, a
+# pkg-config file, and the licence and change log. `cpack` packs the same tree, stripped of debug
 # sections: a ZIP for Windows, a tarball for Linux.
 include(CMakePackageConfigHelpers)
 
@@ -19,6 +20,16 @@ if(WIN32)
         ${PROJECT_SOURCE_DIR}/src/frame/VornCrypt.def
         DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
+
+# The bindings are sources. The Python module finds the library from its
+# place in the tree, share/vorncrypt/python, so that folder is fixed.
+set(package_bindings_dir share/vorncrypt)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/vorncrypt.py
+    DESTINATION ${package_bindings_dir}/python)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/VornCrypt.cs
+    DESTINATION ${package_bindings_dir}/csharp)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/VornCrypt.pas
+    DESTINATION ${package_bindings_dir}/pascal)
 
 install(EXPORT VornCryptTargets NAMESPACE VornCrypt:: DESTINATION ${package_cmake_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VornCryptConfig.cmake.in

@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <set>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include "curve/engine.h"
 #include "curve/table_memory.h"
@@ -58,13 +63,43 @@ TEST_F(TableLifetime, BuildsOnceAndFrees) {
     EXPECT_EQ(BuildCurveTables(), 0);
     EXPECT_EQ(CurveTablesOrNull(), first);
     EXPECT_EQ(allocations, 1);
-    EXPECT_EQ(first->engine, &ChooseCurveEngine());
+    EXPECT_EQ(ChosenCurveEngine(), first->engine);
     FreeCurveTables();
     EXPECT_TRUE(live.empty());
     EXPECT_EQ(CurveTablesOrNull(), nullptr);
+    EXPECT_EQ(ChosenCurveEngine(), nullptr);
     FreeCurveTables();  // nothing left to free: does nothing
     EXPECT_EQ(BuildCurveTables(), 0);
     EXPECT_NE(CurveTablesOrNull(), nullptr);
+}
+
+// The engine's rule, read here without the library's help: the processor's
+// features from cpuid, the variable from the environment.
+bool PortableRequested() {
+    const char* value = std::getenv("VORNCRYPT_PORTABLE");
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+bool ProcessorHasClmul() {
+    unsigned a, b, c, d;
+    return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+}
+#endif
+
+// The tests run once as they are and once with VORNCRYPT_PORTABLE=1; each
+// run must exercise the engine it is meant to.
+TEST_F(TableLifetime, KeepsTheEngineTheProcessorAndTheEnvironmentAskFor) {
+    ASSERT_EQ(BuildCurveTables(), 0);
+    if (PortableRequested()) {
+        EXPECT_EQ(ChosenCurveEngine(), &kPortableEngine);
+        return;
+    }
+#if defined(__x86_64__) || defined(__i386__)
+    EXPECT_EQ(ChosenCurveEngine(), ProcessorHasClmul() ? &kClmulEngine : &kPortableEngine);
+#else
+    GTEST_SKIP() << "no independent reading of this processor's features";
+#endif
 }
 
 TEST_F(TableLifetime, FailedAllocationKeepsNothing) {

@@ -46,6 +46,11 @@ static class VornCryptTest {
         return hex.Length == 0 ? "0" : hex;
     }
 
+    // Zero-terminated bytes of ASCII text, made here and not by the binding.
+    static byte[] Z(string ascii) {
+        return Encoding.ASCII.GetBytes(ascii + "\0");
+    }
+
     static BigNumber Known(string name) {
         return FromHex(known[name]);
     }
@@ -63,8 +68,8 @@ static class VornCryptTest {
     static void TestChecksums() {
         byte[] bytes = { 0x61, 0x62, 0x63, 0 };
         uint[] crc = Enumerable.Repeat(0xFFFFFFFFu, 10).ToArray();
-        Native.DoCRCString("abc", ref crc[0]);
-        Native.VornCrypt_DoCRCString("abc", ref crc[1]);
+        Native.DoCRCString(Z("abc"), ref crc[0]);
+        Native.VornCrypt_DoCRCString(Z("abc"), ref crc[1]);
         Native.DoCRCData(bytes, ref crc[2], 4);
         Native.VornCrypt_DoCRCData(bytes, ref crc[3], 4);
         foreach (byte b in bytes) {
@@ -80,8 +85,8 @@ static class VornCryptTest {
         for (int i = 0; i < crc.Length; ++i) {
             CheckEqual(crc[i].ToString("X8"), "4DFC7F47", "checksum of abc, way " + i);
         }
-        CheckEqual(Native.CalcUserCRC(" A B  C").ToString("X8"), "4DFC7F47", "CalcUserCRC");
-        CheckEqual(Native.VornCrypt_CalcUserCRC("a b c").ToString("X8"), "4DFC7F47",
+        CheckEqual(Native.CalcUserCRC(Z(" A B  C")).ToString("X8"), "4DFC7F47", "CalcUserCRC");
+        CheckEqual(Native.VornCrypt_CalcUserCRC(Z("a b c")).ToString("X8"), "4DFC7F47",
                    "VornCrypt_CalcUserCRC");
         uint untouched = 0x12345678;
         Native.DoCRCData(bytes, ref untouched, 0);
@@ -90,13 +95,13 @@ static class VornCryptTest {
 
     static void TestCooking() {
         byte[] buffer = new byte[80];
-        Native.CookText(buffer, "  Ada   LOVELACE ", buffer.Length);
+        Native.CookText(buffer, Z("  Ada   LOVELACE "), buffer.Length);
         CheckEqual(Cooked(buffer), "adalovelace", "CookText");
-        Native.VornCrypt_CookText(buffer, "A B  C", buffer.Length);
+        Native.VornCrypt_CookText(buffer, Z("A B  C"), buffer.Length);
         CheckEqual(Cooked(buffer), "abc", "VornCrypt_CookText");
-        Native.CookKey(buffer, "12-AB:cd Ef", buffer.Length);
+        Native.CookKey(buffer, Z("12-AB:cd Ef"), buffer.Length);
         CheckEqual(Cooked(buffer), "12abcdef", "CookKey");
-        Native.CookText(buffer, "ABCDEF", 3);
+        Native.CookText(buffer, Z("ABCDEF"), 3);
         CheckEqual(Cooked(buffer), "ab", "CookText writes at most size - 1 characters");
     }
 
@@ -150,10 +155,172 @@ static class VornCryptTest {
         pair.First.Word[3] = pair.Second.Word[18] = 0x6B6B;
         Native.VornCrypt_Clear(ref pair);
         Check(IsAllZero(pair), "Clear clears");
-        Check(Native.AssembleKeys(out pair, "01000101000a") == 1, "AssembleKeys reads pair text");
+        Check(Native.AssembleKeys(out pair, Z("01000101000a")) == 1, "AssembleKeys reads pair text");
         CheckEqual(ToHex(pair.First) + " " + ToHex(pair.Second), "a 1",
                    "AssembleKeys: s comes first");
-        Check(Native.AssembleKeys(out pair, "0100") == 0, "AssembleKeys refuses a lone number");
+        Check(Native.AssembleKeys(out pair, Z("0100")) == 0, "AssembleKeys refuses a lone number");
+    }
+
+    static readonly Encoding Windows1252 = Encoding.GetEncoding("windows-1252");
+
+    // Checksums written out independently of the library, of the UTF-8 and
+    // the windows-1252 bytes of each name.
+    static readonly string[][] NonAsciiNames = {
+        new[] { "Jürgen Größ", "1A7722A8", "5482249E" },
+        new[] { "Zoë Ångström", "45CAE512", "1EB3ED61" },
+    };
+
+    static void TestNamesAreBytes() {
+        foreach (string[] entry in NonAsciiNames) {
+            CheckEqual(Text.CalcUserCRC(entry[0]).ToString("X8"), entry[1], entry[0] + ", UTF-8");
+            CheckEqual(Text.CalcUserCRC(entry[0], Windows1252).ToString("X8"), entry[2],
+                       entry[0] + ", windows-1252");
+            CheckEqual(Text.CalcUserCRC(Windows1252.GetBytes(entry[0])).ToString("X8"), entry[2],
+                       entry[0] + ", as bytes");
+        }
+        byte[] all = Enumerable.Range(1, 255).Select(b => (byte)b).ToArray();
+        Check(Text.Bytes(all).Take(255).SequenceEqual(all) && Text.Bytes(all)[255] == 0,
+              "bytes pass as they are, terminated");
+        bool refused = false;
+        try {
+            Text.Bytes("Łukasz", Windows1252);
+        } catch (EncoderFallbackException) {
+            refused = true;
+        }
+        Check(refused, "a character windows-1252 lacks is refused, not made '?'");
+    }
+
+    static string Public() {
+        return known["public_key"];
+    }
+
+    // Forms a customer types or pastes a key in.
+    static IEnumerable<string> TypedForms(string key) {
+        yield return key;
+        yield return key.ToUpperInvariant();
+        yield return key + "\r\n";
+        yield return " " + key + " \n";
+        yield return string.Join("-", Enumerable.Range(0, 33).Select(i => key.Substring(4 * i, 4)));
+        yield return string.Join(" ", Enumerable.Range(0, 12).Select(i => key.Substring(11 * i, 11)));
+    }
+
+    static void TestKeys() {
+        string vendor = known["private_key"];
+        string q = Public();
+        foreach (string name in new[] { "Ada Lovelace", "Jürgen Größ", "Zoë Ångström", "x" }) {
+            foreach (Encoding encoding in new[] { Text.Utf8, Windows1252 }) {
+                string what = name + " in " + encoding.WebName;
+                string key = Keys.Issue(vendor, name, encoding);
+                Check(key.Length == 132 && key.All(c => "0123456789abcdef".IndexOf(c) >= 0),
+                      what + ": 132 hex digits, got " + key);
+                // Independently of Check: the key signs the name's checksum.
+                NumberPair pair;
+                BigNumber publicKey = FromHex(q);
+                BigNumber checksum = FromHex(Text.CalcUserCRC(encoding.GetBytes(name)).ToString("x"));
+                Check(Native.AssembleKeys(out pair, Z(key)) == 1 &&
+                          Native.VornCrypt_Verify(ref publicKey, ref checksum, ref pair) == 1,
+                      what + ": signs the checksum of the name's bytes");
+                foreach (string form in TypedForms(key)) {
+                    Check(Keys.Check(q, name, form, encoding), what + ": typed as " + form);
+                    Check(Keys.Check(q, encoding.GetBytes(name), form), what + ": as bytes, " + form);
+                }
+                Encoding other = encoding == Windows1252 ? Text.Utf8 : Windows1252;
+                bool ascii = name.All(c => c < 128);
+                Check(Keys.Check(q, name, key, other) == ascii,
+                      what + ": other encodings' bytes differ unless the name is ASCII");
+                Check(Keys.Check(q, name.ToUpperInvariant(), key, encoding) == ascii,
+                      what + ": only A-Z fold");
+                Check(!Keys.Check(q, name + "!", key, encoding), what + ": another name");
+                Check(!Keys.Check("0" + q, name + "!", key, encoding),
+                      what + ": leading zeros, another name");
+                Check(Keys.Check("0000" + q, name, key, encoding), what + ": leading zeros");
+            }
+        }
+        Check(Keys.Check(q, "Ada Lovelace", Keys.Issue(vendor, "ada lovelace")), "cooked names");
+        string grouped = Keys.Issue(vendor, "Ada Lovelace", 5);
+        string[] groups = grouped.Split('-');
+        Check(groups.Length == 27 && groups.Take(26).All(g => g.Length == 5) &&
+                  groups[26].Length == 2,
+              "groups of 5: " + grouped);
+        Check(Keys.Check(q, "Ada Lovelace", grouped), "a grouped key checks");
+        Check(Keys.Issue(vendor, "Ada Lovelace") != Keys.Issue(vendor, "Ada Lovelace"),
+              "each key has a fresh one-time number");
+        Check(!Keys.Check(q, "Łukasz", Keys.Issue(vendor, "Łukasz"), Windows1252),
+              "a name windows-1252 cannot hold has no key in it");
+    }
+
+    // Keys as they were written before: each number in as few words as it
+    // needs, 124 or 128 digits. They keep checking.
+    static void TestOldKeys() {
+        string q = Public();
+        BigNumber d = Known("private_key");
+        BigNumber k = Known("one_time");
+        BigNumber checksum = FromHex(Text.CalcUserCRC("Ada Lovelace").ToString("x"));
+        NumberPair pair = NumberPair.Create();
+        Native.VornCrypt_Sign(ref d, ref k, ref checksum, ref pair);
+        var old = new StringBuilder();
+        foreach (BigNumber member in new[] { pair.Second, pair.First }) {
+            old.Append(member.Word[0].ToString("x2"));
+            for (int i = 1; i <= member.Word[0]; ++i) old.Append(member.Word[i].ToString("x4"));
+        }
+        Check(old.Length < 132, "the known pair's old form is shorter: " + old.Length);
+        Check(Keys.Check(q, "Ada Lovelace", old.ToString()), "an old key checks");
+        Check(Keys.Check(q, "Ada Lovelace", old.ToString().ToUpperInvariant() + "\n"),
+              "an old key typed in upper case");
+        CheckEqual(Keys.PairText(pair).Length.ToString(), "132", "PairText writes 132 digits");
+        NumberPair back;
+        Check(Native.AssembleKeys(out back, Z(Keys.PairText(pair))) == 1 &&
+                  ToHex(back.First) == ToHex(pair.First) && ToHex(back.Second) == ToHex(pair.Second),
+              "PairText reads back as the pair");
+    }
+
+    static bool Throws<E>(Action action) where E : Exception {
+        try {
+            action();
+        } catch (E) {
+            return true;
+        }
+        return false;
+    }
+
+    static void TestRefusals() {
+        string d = known["private_key"];
+        string q = Public();
+        string key = Keys.Issue(d, "Ada Lovelace");
+        Check(Throws<ArgumentNullException>(() => Keys.Check(null, "Ada", key)), "null public key");
+        Check(Throws<ArgumentNullException>(() => Keys.Check(q, (string)null, key)), "null name");
+        Check(Throws<ArgumentNullException>(() => Keys.Check(q, (byte[])null, key)), "null bytes");
+        Check(Throws<ArgumentNullException>(() => Keys.Check(q, "Ada", null)), "null key text");
+        Check(Throws<ArgumentNullException>(() => Keys.Check(q, "Ada", key, null)), "null encoding");
+        Check(Throws<ArgumentNullException>(() => Keys.Issue(null, "Ada")), "null private key");
+        Check(Throws<ArgumentNullException>(() => Keys.Issue(d, (string)null)), "issue, null name");
+        Check(Throws<ArgumentNullException>(() => Keys.Issue(d, (byte[])null)), "issue, null bytes");
+        Check(Throws<ArgumentNullException>(() => Keys.Issue(d, "Ada", (Encoding)null)),
+              "issue, null encoding");
+        Check(Throws<ArgumentNullException>(() => Text.CalcUserCRC((string)null)), "null text");
+        foreach (string bad in new[] { "", "xyz", "12 34", "1" + new string('0', 64) }) {
+            Check(Throws<FormatException>(() => Keys.Check(bad, "Ada", key)), "public key " + bad);
+            Check(Throws<FormatException>(() => Keys.Issue(bad, "Ada")), "private key " + bad);
+        }
+        string order = "1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111";
+        foreach (string bad in new[] { "0", "000", order, "1" + order.Substring(1).Replace('0', 'f') }) {
+            Check(Throws<ArgumentOutOfRangeException>(() => Keys.Issue(bad, "Ada")),
+                  "private key out of range: " + bad);
+        }
+        BigNumber largest = FromHex(order.Substring(0, 60) + "0");
+        BigNumber largestPublic;
+        Native.VornCrypt_MakePublicKey(out largestPublic, ref largest);
+        Check(Keys.Check(ToHex(largestPublic), "Ada", Keys.Issue(ToHex(largest), "Ada")),
+              "the largest private key, n - 1");
+        Check(Throws<ArgumentOutOfRangeException>(() => Keys.Issue(d, "Ada", -1)), "group -1");
+        Check(Throws<EncoderFallbackException>(() => Keys.Issue(d, "Łukasz", Windows1252)),
+              "issue, a name the encoding cannot hold");
+        foreach (string unusable in new[] { "0", "1" }) {
+            Check(!Keys.Check(unusable, "Ada Lovelace", key), "unusable public key " + unusable);
+        }
+        foreach (string bad in new[] { "", "zz", "0100", "01000101000", key.Substring(0, 131) }) {
+            Check(!Keys.Check(q, "Ada Lovelace", bad), "key text '" + bad + "'");
+        }
     }
 
     static int Main(string[] arguments) {
@@ -167,6 +334,13 @@ static class VornCryptTest {
         TestCooking();
         TestPublicKeyOperations();
         TestPairs();
+        TestNamesAreBytes();
+        // Keys built the tables on first use; TestPublicKeyOperations ended
+        // with VornCrypt_Quit.
+        Check(Native.VornCrypt_Init() == 0, "VornCrypt_Init again");
+        TestKeys();
+        TestOldKeys();
+        TestRefusals();
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;
     }

@@ -11,7 +11,19 @@
   build into a 64-bit one, libVornCrypt.so on Linux.
 
   Records passed as var that the C interface takes as const are read,
-  never written. }
+  never written.
+
+  The library sees a name as bytes, and a key is valid only for the bytes
+  it was issued for. UserCRC, CheckKey and IssueKey take a name as a
+  UTF8String, or as a RawByteString whose bytes pass as they are (an
+  AnsiString of the host's code page goes there unchanged). A plain string
+  or a literal matches both, so the compiler makes the host say which:
+  UTF8String(Name) or RawByteString(Name). Keys are pair text of 132 hex
+  digits; CheckKey reads them as customers type them (dashes, spaces, line
+  breaks, either case) and reads the shorter keys issued before as well.
+  Public and private keys are hex as `vorncrypt keygen` prints them; hex
+  that is no number raises EConvertError. CheckKey and IssueKey need
+  VornCrypt_Init first. }
 unit VornCrypt;
 
 {$IFDEF FPC}
@@ -20,6 +32,9 @@ unit VornCrypt;
 {$ENDIF}
 
 interface
+
+uses
+  SysUtils;
 
 const
 {$IFDEF MSWINDOWS}
@@ -93,6 +108,248 @@ procedure VornCrypt_Clear(var Pair: TNumberPair); cdecl; external VornCryptLibra
 function AssembleKeys(out Pair: TNumberPair; Text: PAnsiChar): Int32; cdecl;
   external VornCryptLibrary;
 
+{ The checksum of the cooked name's bytes. }
+function UserCRC(const Name: UTF8String): UInt32; overload;
+function UserCRC(const Name: RawByteString): UInt32; overload;
+
+{ True when KeyText is a key issued for Name under PublicKeyHex; False for
+  any other text, for a public key that is no usable point, and for a name
+  holding a zero byte, which the library cannot see. }
+function CheckKey(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString): Boolean; overload;
+function CheckKey(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString): Boolean; overload;
+
+{ A fresh key for Name: a signature of its checksum with a one-time number
+  from the system's random source. With Group above 0, the digits in
+  groups of that many joined by dashes. A private key outside 1 .. n - 1,
+  a name holding a zero byte or a negative Group raise EArgumentException. }
+function IssueKey(const PrivateKeyHex: AnsiString; const Name: UTF8String;
+  Group: Integer = 0): AnsiString; overload;
+function IssueKey(const PrivateKeyHex: AnsiString; const Name: RawByteString;
+  Group: Integer = 0): AnsiString; overload;
+
+{ Pair text with both numbers in 16 words, as AssembleKeys reads it. }
+function PairText(const Pair: TNumberPair): AnsiString;
+
 implementation
+
+{$IFDEF MSWINDOWS}
+function RtlGenRandom(Buffer: Pointer; Length: UInt32): ByteBool; stdcall;
+  external 'advapi32.dll' name 'SystemFunction036';
+{$ENDIF}
+
+const
+  Words = 16;
+  { n, the base point's order: private keys and one-time numbers lie in
+    1 .. n - 1. }
+  OrderHex = '1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111';
+
+{ Hex digits of a number below 2^256, as 16 words; leading zeros are no
+  digits of it. }
+function HexNumber(const Hex, What: AnsiString): TBigNumber;
+var
+  First, I, Place, Digit: Integer;
+begin
+  FillChar(Result, SizeOf(Result), 0);
+  First := 1;
+  while (First < Length(Hex)) and (Hex[First] = '0') do
+    Inc(First);
+  if (Length(Hex) = 0) or (Length(Hex) - First + 1 > 4 * Words) then
+    raise EConvertError.Create(What + ' is not 1 to 64 hex digits');
+  for I := 0 to Length(Hex) - First do
+  begin
+    case Hex[Length(Hex) - I] of
+      '0'..'9': Digit := Ord(Hex[Length(Hex) - I]) - Ord('0');
+      'a'..'f': Digit := Ord(Hex[Length(Hex) - I]) - Ord('a') + 10;
+      'A'..'F': Digit := Ord(Hex[Length(Hex) - I]) - Ord('A') + 10;
+    else
+      raise EConvertError.Create(What + ' is not 1 to 64 hex digits');
+    end;
+    Place := 1 + I div 4;
+    Result.Words[Place] := Result.Words[Place] or (Digit shl (4 * (I mod 4)));
+  end;
+  Result.Words[0] := Words;
+end;
+
+{ With no early exit: keys and one-time numbers pass through these. }
+function IsZero(const Number: TBigNumber): Boolean;
+var
+  I: Integer;
+  Bits: UInt32;
+begin
+  Bits := 0;
+  for I := 1 to Words do
+    Bits := Bits or Number.Words[I];
+  Result := Bits = 0;
+end;
+
+{ A < B, both with 16 words: the borrow out of A - B. }
+function Less(const A, B: TBigNumber): Boolean;
+var
+  I: Integer;
+  Borrow: UInt32;
+begin
+  Borrow := 0;
+  for I := 1 to Words do
+    Borrow := ((UInt32(A.Words[I]) - B.Words[I] - Borrow) shr 31) and 1;
+  Result := Borrow = 1;
+end;
+
+procedure RandomBytes(var Buffer; Size: Integer);
+{$IFNDEF MSWINDOWS}
+var
+  Source: THandle;
+{$ENDIF}
+begin
+{$IFDEF MSWINDOWS}
+  if not RtlGenRandom(@Buffer, Size) then
+    raise EOSError.Create('the system''s random source failed');
+{$ELSE}
+  Source := FileOpen('/dev/urandom', fmOpenRead);
+  if Source = THandle(-1) then
+    raise EOSError.Create('the system''s random source cannot be opened');
+  try
+    if FileRead(Source, Buffer, Size) <> Size then
+      raise EOSError.Create('the system''s random source failed');
+  finally
+    FileClose(Source);
+  end;
+{$ENDIF}
+end;
+
+{ Uniform in 1 .. n - 1: 241 random bits, drawn again until below n. }
+function OneTimeNumber(const Order: TBigNumber): TBigNumber;
+begin
+  repeat
+    FillChar(Result, SizeOf(Result), 0);
+    RandomBytes(Result.Words[1], 2 * Words);
+    Result.Words[Words] := Result.Words[Words] and 1;
+    Result.Words[0] := Words;
+  until Less(Result, Order) and not IsZero(Result);
+end;
+
+function Checksum(Crc: UInt32): TBigNumber;
+begin
+  FillChar(Result, SizeOf(Result), 0);
+  Result.Words[0] := 2;
+  Result.Words[1] := Crc and $FFFF;
+  Result.Words[2] := Crc shr 16;
+end;
+
+function HoldsZero(const Name: RawByteString): Boolean;
+begin
+  Result := Pos(#0, Name) > 0;
+end;
+
+{ A number's field of pair text: the count 16, then every word. }
+function WordField(const Number: TBigNumber): AnsiString;
+var
+  I: Integer;
+begin
+  Result := LowerCase(IntToHex(Words, 2));
+  for I := 1 to Words do
+    if I <= Number.Words[0] then
+      Result := Result + LowerCase(IntToHex(Number.Words[I], 4))
+    else
+      Result := Result + '0000';
+end;
+
+function PairText(const Pair: TNumberPair): AnsiString;
+begin
+  Result := WordField(Pair.Second) + WordField(Pair.First);
+end;
+
+function Grouped(const Text: AnsiString; Group: Integer): AnsiString;
+var
+  I: Integer;
+begin
+  if Group = 0 then
+    Exit(Text);
+  Result := '';
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if I > 1 then
+      Result := Result + '-';
+    Result := Result + Copy(Text, I, Group);
+    Inc(I, Group);
+  end;
+end;
+
+function CheckName(const PublicKeyHex: AnsiString; Name: PAnsiChar;
+  const KeyText: AnsiString): Boolean;
+var
+  PublicKey, Value: TBigNumber;
+  Cooked: AnsiString;
+  Pair: TNumberPair;
+begin
+  PublicKey := HexNumber(PublicKeyHex, 'PublicKeyHex');
+  SetLength(Cooked, Length(KeyText) + 1);
+  CookKey(PAnsiChar(Cooked), PAnsiChar(KeyText), Length(Cooked));
+  if AssembleKeys(Pair, PAnsiChar(Cooked)) <> 1 then
+    Exit(False);
+  Value := Checksum(CalcUserCRC(Name));
+  Result := VornCrypt_Verify(PublicKey, Value, Pair) = 1;
+end;
+
+function IssueFor(const PrivateKeyHex: AnsiString; Name: PAnsiChar; Group: Integer): AnsiString;
+var
+  PrivateKey, Order, OneTime, Value: TBigNumber;
+  Pair: TNumberPair;
+begin
+  if Group < 0 then
+    raise EArgumentException.Create('Group must not be negative');
+  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
+  Order := HexNumber(OrderHex, 'n');
+  if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
+    raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
+  Value := Checksum(CalcUserCRC(Name));
+  { Should r come out zero, the library leaves it so: sign again. }
+  repeat
+    OneTime := OneTimeNumber(Order);
+    VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
+  until Pair.First.Words[0] <> 0;
+  FillChar(OneTime, SizeOf(OneTime), 0);
+  FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  Result := Grouped(PairText(Pair), Group);
+end;
+
+function UserCRC(const Name: UTF8String): UInt32;
+begin
+  Result := CalcUserCRC(PAnsiChar(Name));
+end;
+
+function UserCRC(const Name: RawByteString): UInt32;
+begin
+  Result := CalcUserCRC(PAnsiChar(Name));
+end;
+
+{ The UTF8String overloads pass the bytes on as they are. }
+function CheckKey(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString): Boolean;
+begin
+  Result := CheckKey(PublicKeyHex, RawByteString(Name), KeyText);
+end;
+
+function CheckKey(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString): Boolean;
+begin
+  Result := not HoldsZero(Name) and CheckName(PublicKeyHex, PAnsiChar(Name), KeyText);
+end;
+
+function IssueKey(const PrivateKeyHex: AnsiString; const Name: UTF8String;
+  Group: Integer): AnsiString;
+begin
+  Result := IssueKey(PrivateKeyHex, RawByteString(Name), Group);
+end;
+
+function IssueKey(const PrivateKeyHex: AnsiString; const Name: RawByteString;
+  Group: Integer): AnsiString;
+begin
+  if HoldsZero(Name) then
+    raise EArgumentException.Create('Name holds a zero byte');
+  Result := IssueFor(PrivateKeyHex, PAnsiChar(Name), Group);
+end;
 
 end.

@@ -7,6 +7,7 @@ program vorncrypt_test;
 {$IFDEF FPC}
   {$MODE DELPHI}
 {$ENDIF}
+{$CODEPAGE UTF8}
 
 uses
   SysUtils, VornCrypt;
@@ -208,6 +209,202 @@ begin
   Check(AssembleKeys(Pair, '0100') = 0, 'AssembleKeys refuses a lone number');
 end;
 
+const
+  Hex = '0123456789abcdef';
+  Order = '1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111';
+
+function AllHex(const Text: AnsiString): Boolean;
+var
+  I: Integer;
+begin
+  Result := True;
+  for I := 1 to Length(Text) do
+    Result := Result and (Pos(Text[I], Hex) > 0);
+end;
+
+function Every(const Text, Separator: AnsiString; Size: Integer): AnsiString;
+var
+  I: Integer;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if I > 1 then
+      Result := Result + Separator;
+    Result := Result + Copy(Text, I, Size);
+    Inc(I, Size);
+  end;
+end;
+
+{ The names' bytes spelled out, and their checksums written out
+  independently of the library. }
+procedure TestNamesAreBytes;
+var
+  Utf8: UTF8String;
+  Windows1252, Zoe: RawByteString;
+begin
+  Utf8 := 'Jürgen Größ';
+  Check(Length(Utf8) = 14, 'the test source is read as UTF-8');
+  Windows1252 := 'J'#$FC'rgen Gr'#$F6#$DF;
+  Zoe := 'Zo'#$EB' '#$C5'ngstr'#$F6'm';
+  CheckEqual(IntToHex(UserCRC(Utf8), 8), '1A7722A8', 'UserCRC of the UTF-8 bytes');
+  CheckEqual(IntToHex(UserCRC(Windows1252), 8), '5482249E', 'UserCRC of the windows-1252 bytes');
+  CheckEqual(IntToHex(UserCRC(UTF8String('Zoë Ångström')), 8), '45CAE512', 'UserCRC of Zoë');
+  CheckEqual(IntToHex(UserCRC(Zoe), 8), '1EB3ED61',
+    'UserCRC of Zoë in windows-1252');
+end;
+
+procedure CheckTypedForms(const Q: AnsiString; const Name: RawByteString; const Key, What: string);
+begin
+  Check(CheckKey(Q, Name, Key), What + ': as issued');
+  Check(CheckKey(Q, Name, UpperCase(Key)), What + ': upper case');
+  Check(CheckKey(Q, Name, Key + #13#10), What + ': a trailing line break');
+  Check(CheckKey(Q, Name, ' ' + Key + ' '#10), What + ': spaces');
+  Check(CheckKey(Q, Name, Every(Key, '-', 4)), What + ': dashes');
+  Check(CheckKey(Q, Name, Every(Key, ' ', 11)), What + ': groups of 11');
+  Check(CheckKey(Q, Name, Every(Key, #10, 44)), What + ': lines of 44');
+end;
+
+procedure TestKeys;
+var
+  D, Q, Key, Grouped: AnsiString;
+  Utf8: UTF8String;
+  Windows1252: RawByteString;
+  Pair: TNumberPair;
+  Value, PublicKey: TBigNumber;
+begin
+  { TestPublicKeyOperations ended with VornCrypt_Quit. }
+  Check(VornCrypt_Init = 0, 'VornCrypt_Init again');
+  D := Answer('private_key');
+  Q := Answer('public_key');
+  Utf8 := 'Jürgen Größ';
+  Windows1252 := 'J'#$FC'rgen Gr'#$F6#$DF;
+
+  Key := IssueKey(D, Utf8);
+  Check((Length(Key) = 132) and AllHex(Key), 'a UTF-8 key has 132 hex digits: ' + Key);
+  { Independently of CheckKey: the key signs the checksum of the bytes. }
+  PublicKey := HexToNumber(Q);
+  Value := HexToNumber('1a7722a8');
+  Check((AssembleKeys(Pair, PAnsiChar(Key)) = 1) and (VornCrypt_Verify(PublicKey, Value, Pair) = 1),
+    'the UTF-8 key signs the checksum of the UTF-8 bytes');
+  CheckTypedForms(Q, Utf8, Key, 'UTF-8 key');
+  Check(not CheckKey(Q, Windows1252, Key), 'the UTF-8 key is not the windows-1252 key');
+  Check(CheckKey('000' + Q, UTF8String('jürgen größ'), Key), 'leading zeros; A-Z fold');
+  Check(not CheckKey(Q, UTF8String('JÜRGEN GRÖSS'), Key), 'only A-Z fold');
+
+  Key := IssueKey(D, Windows1252);
+  Check((Length(Key) = 132) and AllHex(Key), 'a windows-1252 key has 132 hex digits');
+  CheckTypedForms(Q, Windows1252, Key, 'windows-1252 key');
+  Check(not CheckKey(Q, Utf8, Key), 'the windows-1252 key is not the UTF-8 key');
+
+  Key := IssueKey(D, UTF8String('Ada Lovelace'));
+  Windows1252 := ' ADA LOVELACE ';
+  Check(CheckKey(Q, Windows1252, Key), 'ASCII names are alike in both');
+  Check(not CheckKey(Q, UTF8String('Ada Lovelace!'), Key), 'another name');
+  Check(not CheckKey(Q, UTF8String('Ada Lovelace'), Copy(Key, 1, 131)), 'a digit short');
+  Check(Key <> IssueKey(D, UTF8String('Ada Lovelace')), 'each key has a fresh one-time number');
+  Grouped := IssueKey(D, UTF8String('Ada Lovelace'), 5);
+  CheckEqual(IntToStr(Length(Grouped)), IntToStr(132 + 26), 'groups of 5 take 26 dashes');
+  Check((Grouped[6] = '-') and (Grouped[Length(Grouped) - 2] = '-'), 'dashes every 5 digits');
+  Check(CheckKey(Q, UTF8String('Ada Lovelace'), Grouped), 'a grouped key checks');
+end;
+
+{ A number's field as keys were written before: in as few words as it
+  needs. }
+function ShortField(const Number: TBigNumber): AnsiString;
+var
+  I: Integer;
+begin
+  Result := LowerCase(IntToHex(Number.Words[0], 2));
+  for I := 1 to Number.Words[0] do
+    Result := Result + LowerCase(IntToHex(Number.Words[I], 4));
+end;
+
+{ Keys as they were written before keep checking. }
+procedure TestOldKeys;
+var
+  D, K, M, Q: TBigNumber;
+  Pair: TNumberPair;
+  Old: AnsiString;
+begin
+  D := HexToNumber(Answer('private_key'));
+  K := HexToNumber(Answer('one_time'));
+  M := HexToNumber(LowerCase(IntToHex(UserCRC(UTF8String('Ada Lovelace')), 8)));
+  VornCrypt_MakePublicKey(Q, D);
+  VornCrypt_Sign(D, K, M, Pair);
+  Old := ShortField(Pair.Second) + ShortField(Pair.First);
+  Check(Length(Old) < 132, 'the old form is shorter');
+  Check(CheckKey(NumberToHex(Q), UTF8String('Ada Lovelace'), Old), 'an old key checks');
+  Check(CheckKey(NumberToHex(Q), UTF8String('Ada Lovelace'), UpperCase(Old) + #10),
+    'an old key typed in upper case');
+  CheckEqual(IntToStr(Length(PairText(Pair))), '132', 'PairText writes 132 digits');
+end;
+
+function CheckRaises(const PublicKeyHex, Key: AnsiString; Kind: ExceptClass): Boolean;
+begin
+  try
+    CheckKey(PublicKeyHex, UTF8String('Ada'), Key);
+    Result := False;
+  except
+    on E: Exception do
+      Result := E is Kind;
+  end;
+end;
+
+function IssueRaises(const PrivateKeyHex: AnsiString; const Name: RawByteString; Group: Integer;
+  Kind: ExceptClass): Boolean;
+begin
+  try
+    IssueKey(PrivateKeyHex, Name, Group);
+    Result := False;
+  except
+    on E: Exception do
+      Result := E is Kind;
+  end;
+end;
+
+procedure TestRefusals;
+const
+  NoHex: array[0..3] of AnsiString =
+    ('', 'xyz', '12 34', '10000000000000000000000000000000000000000000000000000000000000000');
+  NoKeyText: array[0..3] of AnsiString = ('', 'zz', '0100', '01000101000');
+var
+  D, Q, Key: AnsiString;
+  OutOfRange: array[0..3] of AnsiString;
+  Name, Zeroed: RawByteString;
+  I: Integer;
+begin
+  D := Answer('private_key');
+  Q := Answer('public_key');
+  Name := 'Ada';
+  Key := IssueKey(D, UTF8String('Ada Lovelace'));
+  for I := 0 to High(NoHex) do
+  begin
+    Check(CheckRaises(NoHex[I], Key, EConvertError), 'public key ''' + NoHex[I] + '''');
+    Check(IssueRaises(NoHex[I], Name, 0, EConvertError), 'private key ''' + NoHex[I] + '''');
+  end;
+  OutOfRange[0] := '0';
+  OutOfRange[1] := '000';
+  OutOfRange[2] := Order;
+  OutOfRange[3] := '2' + Copy(Order, 2, MaxInt);
+  for I := 0 to High(OutOfRange) do
+    Check(IssueRaises(OutOfRange[I], Name, 0, EArgumentException),
+      'private key out of range: ' + OutOfRange[I]);
+  Check(not IssueRaises(Copy(Order, 1, Length(Order) - 1) + '0', Name, 0, Exception),
+    'n - 1 is a private key');
+  Check(IssueRaises(D, Name, -1, EArgumentException), 'a negative group');
+  Zeroed := 'Ada'#0'Lovelace';
+  Check(IssueRaises(D, Zeroed, 0, EArgumentException), 'a name with a zero byte is not issued');
+  Zeroed := 'Ada Lovelace'#0'!';
+  Check(not CheckKey(Q, Zeroed, Key), 'a name with a zero byte has no key');
+  Check(not CheckKey('0', UTF8String('Ada Lovelace'), Key), 'unusable public key 0');
+  Check(not CheckKey('1', UTF8String('Ada Lovelace'), Key), 'unusable public key 1');
+  for I := 0 to High(NoKeyText) do
+    Check(not CheckKey(Q, UTF8String('Ada Lovelace'), NoKeyText[I]),
+      'key text ''' + NoKeyText[I] + '''');
+end;
+
 begin
   ReadKnownAnswers(ParamStr(1));
   Check(SizeOf(TBigNumber) = 38, 'TBigNumber is 19 words');
@@ -216,6 +413,10 @@ begin
   TestCooking;
   TestPublicKeyOperations;
   TestPairs;
+  TestNamesAreBytes;
+  TestKeys;
+  TestOldKeys;
+  TestRefusals;
   WriteLn(Passed, ' passed, ', Failed, ' failed');
   if Failed > 0 then
     Halt(1);

@@ -6,6 +6,8 @@ import importlib.util
 import os
 import random
 import shutil
+import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -194,7 +196,8 @@ def test_values_that_are_no_ints_are_refused(library, bad):
 def test_unusable_points_are_refused(library, unusable):
     pair = (KNOWN["r"], KNOWN["s"])
     assert not library.verify(unusable, KNOWN["value"], pair)
-    assert library.recover(unusable, pair) == 0
+    with pytest.raises(ValueError, match="public key"):
+        library.recover(unusable, pair)
     with pytest.raises(ValueError, match="public key"):
         library.encode_secret(unusable, KNOWN["sender_one_time"])
     with pytest.raises(ValueError, match="message"):
@@ -212,10 +215,17 @@ def test_pair_text_and_assemble_keys_are_inverses(library, rng):
         assert library.pair_text(library.assemble_keys(text)) == text
 
 
-def test_pair_text_puts_s_first(library):
-    assert library.pair_text((0xA, 1)) == "01000101000a"
-    assert library.pair_text((0, 0)) == "0000"
-    assert library.pair_text((0x12345, 0)) == "000223450001"
+def word_fields(*words):
+    """A number's field of pair text with all 16 words: the count, then the
+    words given, least significant first, then zero words."""
+    return "10" + "".join(f"{w:04x}" for w in words) + "0000" * (16 - len(words))
+
+
+def test_pair_text_puts_s_first_and_writes_sixteen_words(library):
+    assert library.pair_text((0xA, 1)) == word_fields(1) + word_fields(0xA)
+    assert library.pair_text((0, 0)) == word_fields() + word_fields()
+    assert library.pair_text((0x12345, 0)) == word_fields() + word_fields(0x2345, 1)
+    assert library.pair_text((2**256 - 1, 0)) == word_fields() + "10" + "ffff" * 16
 
 
 @pytest.mark.parametrize("text, pair", [
@@ -263,11 +273,13 @@ def load_module_from(folder):
     return module
 
 
-def test_library_is_found_next_to_the_module(tmp_path):
+def test_library_is_found_next_to_the_module(tmp_path, monkeypatch):
+    source = library_path()
+    monkeypatch.delenv("VORNCRYPT_LIBRARY", raising=False)
     installed = tmp_path / "installed"
     installed.mkdir()
     shutil.copy(HERE / "vorncrypt.py", installed)
-    shutil.copy(library_path(), installed / vorncrypt._library_name())
+    shutil.copy(source, installed / vorncrypt._library_names()[-1])
     module = load_module_from(installed)
     assert module.Library().calc_user_crc("abc") == 0x4DFC7F47
 
@@ -277,4 +289,275 @@ def test_library_is_found_next_to_the_module(tmp_path):
     with pytest.raises(FileNotFoundError):
         load_module_from(alone).Library()
     with pytest.raises(OSError):
-        Library(tmp_path / "nothing" / vorncrypt._library_name())
+        Library(tmp_path / "nothing" / vorncrypt._library_names()[-1])
+
+
+def test_library_is_found_in_the_tree_the_module_is_installed_in(tmp_path, monkeypatch):
+    source = library_path()
+    monkeypatch.delenv("VORNCRYPT_LIBRARY", raising=False)
+    prefix = tmp_path / "prefix"
+    module_folder = prefix / "share" / "vorncrypt" / "python"
+    module_folder.mkdir(parents=True)
+    (prefix / "lib").mkdir()
+    shutil.copy(HERE / "vorncrypt.py", module_folder)
+    # Only the SONAME, as a runtime package without the development link has it.
+    shutil.copy(source, prefix / "lib" / "libVornCrypt.so.1")
+    module = load_module_from(module_folder)
+    assert module._default_path() == prefix / "lib" / "libVornCrypt.so.1"
+    assert module.Library().calc_user_crc("abc") == 0x4DFC7F47
+
+
+def test_library_is_found_in_the_folder_vorncrypt_library_names(tmp_path, monkeypatch):
+    folder = tmp_path / "somewhere"
+    folder.mkdir()
+    shutil.copy(library_path(), folder / "libVornCrypt.so")
+    alone = tmp_path / "alone"
+    alone.mkdir()
+    shutil.copy(HERE / "vorncrypt.py", alone)
+    monkeypatch.setenv("VORNCRYPT_LIBRARY", str(folder))
+    module = load_module_from(alone)
+    assert module._default_path() == folder / "libVornCrypt.so"
+    monkeypatch.setenv("VORNCRYPT_LIBRARY", str(folder / "libVornCrypt.so"))
+    assert module._default_path() == folder / "libVornCrypt.so"
+
+
+def test_a_library_not_found_names_the_places_searched_and_no_others(tmp_path, monkeypatch):
+    monkeypatch.setenv("VORNCRYPT_LIBRARY", str(tmp_path / "named"))
+    # Lying two folders below a folder that is no repository, and in no
+    # installed tree: there is no build to search.
+    alone = tmp_path / "application" / "bindings" / "python"
+    alone.mkdir(parents=True)
+    shutil.copy(HERE / "vorncrypt.py", alone)
+    with pytest.raises(FileNotFoundError) as refusal:
+        load_module_from(alone).Library()
+    message = str(refusal.value)
+    for searched in (tmp_path / "named" / "libVornCrypt.so.1", alone / "libVornCrypt.so"):
+        assert str(searched) in message
+    assert "build" not in message and "/lib/" not in message
+
+
+def test_an_explicit_file_name_is_loaded_from_the_loader_path(tmp_path):
+    alone = tmp_path / "alone"
+    alone.mkdir()
+    shutil.copy(HERE / "vorncrypt.py", alone)
+    program = ("import vorncrypt; "
+               "print(hex(vorncrypt.Library('libVornCrypt.so.1').calc_user_crc('abc')))")
+    environment = {**os.environ, "LD_LIBRARY_PATH": str(library_path().parent),
+                   "PYTHONPATH": str(alone)}
+    environment.pop("VORNCRYPT_LIBRARY", None)
+    run = subprocess.run([sys.executable, "-c", program], env=environment, capture_output=True,
+                         text=True, check=False)
+    assert (run.returncode, run.stdout) == (0, "0x4dfc7f47\n"), run.stderr
+
+
+# Registration keys from end to end: issued for a name's bytes, typed back
+# in any form a customer might, and refused for anything else.
+
+VENDOR = KNOWN["private_key"]
+
+NAMES = ["Ada Lovelace", "Jürgen Größ", "Zoë Ångström", "Ærøskøbing Straße", "x",
+         "  spaced   out ", "O'Brien-Smith"]
+
+
+def typed_forms(key):
+    """The forms a customer types or pastes a key in."""
+    return [key, key.upper(), key + "\n", key + "\r\n", " " + key + " \n",
+            "-".join(key[i:i + 4] for i in range(0, len(key), 4)),
+            " ".join(key[i:i + 5] for i in range(0, len(key), 5)),
+            "\n".join(key[i:i + 44] for i in range(0, len(key), 44)) + "\n"]
+
+
+def short_pair_text(pair):
+    """Pair text as keys were written before: each number with as many
+    words as its value needs."""
+    text = ""
+    for member in pair[1], pair[0]:
+        words = []
+        while member:
+            words.append(member & 0xFFFF)
+            member >>= 16
+        text += f"{len(words):02x}" + "".join(f"{w:04x}" for w in words)
+    return text
+
+
+@pytest.mark.parametrize("encoding", ["utf-8", "windows-1252"])
+def test_issued_keys_check_in_every_typed_form(library, encoding):
+    q = library.make_public_key(VENDOR)
+    for name in NAMES:
+        key = library.issue_key(VENDOR, name, encoding=encoding)
+        assert len(key) == 132 and all(c in "0123456789abcdef" for c in key), key
+        # The key signs the checksum of the name's bytes in that encoding,
+        # as a host passing those bytes computes it.
+        crc = reference_user_crc(name.encode(encoding))
+        assert library.verify(q, crc, library.assemble_keys(key))
+        for form in typed_forms(key):
+            assert library.check_key(q, name, form, encoding=encoding), (name, form)
+            assert library.check_key(q, name.encode(encoding), form), (name, form)
+        assert library.check_key(q, name.upper(), key, encoding) == name.isascii()
+        other = "windows-1252" if encoding == "utf-8" else "utf-8"
+        assert library.check_key(q, name, key, other) == name.isascii()
+        assert not library.check_key(q, name + "!", key, encoding)
+        assert not library.check_key(library.make_public_key(VENDOR + 1), name, key, encoding)
+
+
+def test_grouped_keys_are_the_key_with_dashes(library, monkeypatch):
+    q = library.make_public_key(VENDOR)
+    monkeypatch.setattr(vorncrypt.secrets, "randbelow", lambda bound: KNOWN["one_time"] - 1)
+    key = library.issue_key(VENDOR, "Ada Lovelace")
+    for group in 1, 4, 5, 131, 132, 200:
+        grouped = library.issue_key(VENDOR, "Ada Lovelace", group=group)
+        pieces = grouped.split("-")
+        assert "".join(pieces) == key and len(pieces) == -(-132 // group)
+        assert all(len(piece) == group for piece in pieces[:-1]) and 0 < len(pieces[-1]) <= group
+        assert library.check_key(q, "Ada Lovelace", grouped)
+    for bad in 0, -4, 2.5, True, "4":
+        with pytest.raises(ValueError):
+            library.issue_key(VENDOR, "Ada Lovelace", group=bad)
+
+
+def test_every_key_is_132_digits_and_keys_of_the_old_length_still_check(library, rng):
+    """The old form has 124 digits, or 128 when r or s reaches 2**240, as one
+    signature in about 130 does; both must keep checking."""
+    q = library.make_public_key(VENDOR)
+    old_lengths = set()
+    for i in range(20000):
+        name = f"customer {i}"
+        pair = library.sign(VENDOR, rng.randrange(1, ORDER), library.calc_user_crc(name))
+        key = library.pair_text(pair)
+        assert len(key) == 132 and library.assemble_keys(key) == pair
+        old = short_pair_text(pair)
+        if len(old) in old_lengths and i >= 100:
+            continue
+        old_lengths.add(len(old))
+        assert library.check_key(q, name, key)
+        assert library.check_key(q, name, old) and library.check_key(q, name, old.upper() + "\n")
+        assert library.pair_text(library.assemble_keys(old)) == key
+        if {124, 128} <= old_lengths:
+            break
+    assert {124, 128} <= old_lengths
+
+
+@pytest.mark.parametrize("bad", [None, (), (1,), (1, 2, 3), "0100", (1.0, 2), (None, 1),
+                                 (True, 1), 7, {1, 2}])
+def test_no_pair_is_false_to_verify_and_an_error_to_recover(library, bad):
+    q = KNOWN["public_key"]
+    assert library.verify(q, KNOWN["value"], bad) is False
+    with pytest.raises(ValueError):
+        library.recover(q, bad)
+
+
+@pytest.mark.parametrize("text", ["", "zz", "0100", "01000101000", "not a key at all", "12\0ab"])
+def test_text_without_a_pair_is_false_to_verify_and_check_key(library, text):
+    q = KNOWN["public_key"]
+    if "\0" not in text:
+        assert library.verify(q, KNOWN["value"], library.assemble_keys(text)) is False
+    assert library.check_key(q, "Ada Lovelace", text) is False
+
+
+@pytest.mark.parametrize("unusable", [None, 0, 1, 2**256])
+def test_unusable_public_keys_check_no_key(library, unusable):
+    key = library.issue_key(VENDOR, "Ada Lovelace")
+    pair = library.assemble_keys(key)
+    assert library.check_key(unusable, "Ada Lovelace", key) is False
+    if unusable is None or unusable < 2**256:  # beyond, verify refuses the number itself
+        assert library.verify(unusable, library.calc_user_crc("Ada Lovelace"), pair) is False
+    with pytest.raises(ValueError):
+        library.recover(unusable, pair)
+
+
+def test_recover_gives_zero_for_a_genuine_signature_of_zero(library):
+    q = library.make_public_key(VENDOR)
+    assert library.recover(q, library.sign(VENDOR, KNOWN["one_time"], 0)) == 0
+
+
+def test_check_key_refuses_what_was_never_issued(library):
+    q = library.make_public_key(VENDOR)
+    key = library.issue_key(VENDOR, "Ada Lovelace")
+    assert library.check_key(q, None, key) is False
+    assert library.check_key(q, "Ada Lovelace", None) is False
+    # A name the encoding cannot hold was never issued under it.
+    assert library.check_key(q, "Łukasz", key, "windows-1252") is False
+    assert library.check_key(q, "Ada\0Lovelace", key) is False
+    with pytest.raises(TypeError):
+        library.check_key(q, 1234, key)
+
+
+def test_issue_key_refuses_a_name_its_encoding_cannot_hold(library):
+    with pytest.raises(UnicodeEncodeError):
+        library.issue_key(VENDOR, "Łukasz", encoding="windows-1252")
+    with pytest.raises(ValueError):
+        library.issue_key(0, "Ada Lovelace")
+
+
+def test_generate_private_key_spans_one_to_order_minus_one(monkeypatch):
+    keys = {vorncrypt.generate_private_key() for _ in range(20)}
+    assert len(keys) == 20 and all(0 < key < ORDER for key in keys)
+    for drawn, key in (0, 1), (ORDER - 2, ORDER - 1):
+        monkeypatch.setattr(vorncrypt.secrets, "randbelow",
+                            lambda bound, drawn=drawn: drawn if bound == ORDER - 1 else -1)
+        assert vorncrypt.generate_private_key() == key
+
+
+def write_key_file(path, data, mode=0o600):
+    path.write_bytes(data)
+    path.chmod(mode)
+    return path
+
+
+@pytest.mark.parametrize("data, key", [
+    (b"abc\n", 0xABC),
+    (b"ABC\r\n", 0xABC),
+    (b"abc", 0xABC),                                   # no final line end
+    (b"0" * 63 + b"1\n", 1),                           # leading zeros
+    (f"{ORDER - 1:x}\n".encode(), ORDER - 1),
+])
+def test_read_key_file_reads_the_tools_form(tmp_path, data, key):
+    assert vorncrypt.read_key_file(write_key_file(tmp_path / "key", data)) == key
+
+
+@pytest.mark.parametrize("data", [b"", b"\n", b"xyz\n", b"0\n", b"1" * 65 + b"\n",
+                                  f"{ORDER:x}\n".encode(), b"abc\n\n", b"abc \n", b"\nabc",
+                                  b"abc\r", b"ab\0c\n"])
+def test_read_key_file_refuses_other_forms(tmp_path, data):
+    with pytest.raises(ValueError):
+        vorncrypt.read_key_file(write_key_file(tmp_path / "key", data))
+
+
+@pytest.mark.parametrize("mode", [0o640, 0o604, 0o601, 0o660])
+def test_read_key_file_refuses_a_key_others_may_reach(tmp_path, mode):
+    path = write_key_file(tmp_path / "key", b"abc\n", mode)
+    with pytest.raises(PermissionError, match=f"chmod 600 {path}$"):
+        vorncrypt.read_key_file(path)
+
+
+
+def test_read_key_file_refuses_what_is_no_file(tmp_path):
+    os.mkfifo(tmp_path / "fifo", 0o600)
+    for path in tmp_path, tmp_path / "fifo":
+        with pytest.raises(ValueError, match="not a regular file"):
+            vorncrypt.read_key_file(path)
+
+
+def tool():
+    path = os.environ.get("VORNCRYPT_TOOL")
+    if not path:
+        pytest.skip("VORNCRYPT_TOOL names no vorncrypt program")
+    return path
+
+
+def test_keys_pass_between_the_tool_and_the_binding(library, tmp_path):
+    program = tool()
+    key_file = tmp_path / "vendor.key"
+    public = subprocess.run([program, "keygen", str(key_file)], capture_output=True, text=True,
+                            check=True).stdout.strip()
+    d = vorncrypt.read_key_file(key_file)
+    q = library.make_public_key(d)
+    assert int(public, 16) == q
+    for name in NAMES:
+        key = subprocess.run([program, "sign", str(key_file), name], capture_output=True,
+                             text=True, check=True).stdout.strip()
+        assert library.check_key(q, name, key), name
+        issued = library.issue_key(d, name)
+        verdict = subprocess.run([program, "verify", public, name, issued], capture_output=True,
+                                 text=True, check=False)
+        assert (verdict.returncode, verdict.stdout) == (0, "valid\n"), name

@@ -2,30 +2,45 @@
 and the pair text, on Python ints, through ctypes and the standard library
 alone.
 
-    library = Library()              # next to this module, or in the build
+    library = Library()              # of the tree this module lies in
+    d = generate_private_key()       # or read_key_file("vendor.key")
     q = library.make_public_key(d)
-    pair = library.sign_fresh(d, library.calc_user_crc("Ada Lovelace"))
-    text = library.pair_text(pair)   # what a customer types in
-    assert library.verify(q, library.calc_user_crc("ada lovelace"),
-                          library.assemble_keys(text))
+    key = library.issue_key(d, "Ada Lovelace", group=4)   # what a customer types in
+    assert library.check_key(q, "ada lovelace", key)
 
 Numbers are ints from 0 to 2**256 - 1; private keys and one-time numbers
 lie in 1 .. ORDER - 1. A number outside its range raises ValueError, a
-value that is no int TypeError. Text crosses as UTF-8 (bytes pass as they
-are) and may hold no zero character.
+value that is no int TypeError. The library sees a name as bytes: a str is
+encoded with the encoding given (UTF-8 unless told otherwise), bytes pass
+as they are. A key is valid only for the bytes it was issued for, so use
+the encoding of the host that checks it. No text may hold a zero byte.
 """
 
 import ctypes
+import os
 import secrets
+import stat
 import sys
+import sysconfig
 from pathlib import Path
 
-__all__ = ["Library", "ORDER"]
+__all__ = ["Library", "ORDER", "generate_private_key", "read_key_file"]
 
 # n, the order of the base point: a 241-bit prime.
 ORDER = 0x1004010040100401004010040100400FD6B68CE9B8D254A2F86D65C253111
 
 _WORDS = 16  # a number below 2**256 fills at most 16 of the 18 value words
+
+# Where the library lies relative to this module in an installed tree
+# (share/vorncrypt/python): bin on Windows, the library folder elsewhere,
+# which is lib/<multiarch> when the tree is the system's own. In the
+# repository (bindings/python), the default build's bin.
+if sys.platform == "win32":
+    _INSTALLED_FOLDERS = ("bin",)
+else:
+    _INSTALLED_FOLDERS = ("lib", "lib64") + tuple(
+        f"lib/{multiarch}" for multiarch in [sysconfig.get_config_var("MULTIARCH")] if multiarch)
+_BUILD_FOLDER = Path("build") / "default" / "bin"
 
 
 class _BigNumber(ctypes.Structure):
@@ -37,21 +52,48 @@ class _NumberPair(ctypes.Structure):
     _fields_ = [("first", _BigNumber), ("second", _BigNumber)]
 
 
-def _library_name():
-    return "VornCrypt.dll" if sys.platform == "win32" else "libVornCrypt.so"
+def _library_names():
+    """Most specific first: the SONAME is there even without the
+    development link libVornCrypt.so."""
+    return ["VornCrypt.dll"] if sys.platform == "win32" else ["libVornCrypt.so.1",
+                                                             "libVornCrypt.so"]
+
+
+def _search_folders():
+    """The folders worth searching, in order: the one VORNCRYPT_LIBRARY
+    names, this module's own, the library folder of the tree it is
+    installed in, and the default build of the repository it lies in. A
+    tree or a repository counts only when it is one."""
+    here = Path(__file__).resolve().parent
+    folders = []
+    named = os.environ.get("VORNCRYPT_LIBRARY")
+    if named:
+        folders.append(Path(named))
+    folders.append(here)
+    if here.parent.name == "vorncrypt" and here.parent.parent.name == "share":
+        prefix = here.parent.parent.parent
+        folders.extend(prefix / folder for folder in _INSTALLED_FOLDERS)
+    repository = here.parent.parent
+    if here.parent.name == "bindings" and (repository / "CMakeLists.txt").is_file():
+        folders.append(repository / _BUILD_FOLDER)
+    return folders
 
 
 def _default_path():
-    """Next to this module, as an installation has it, else in the default
-    build of the repository this module lies in."""
-    here = Path(__file__).resolve().parent
-    places = [here, here.parent.parent / "build" / "default" / "bin"]
-    for place in places:
-        candidate = place / _library_name()
-        if candidate.is_file():
-            return candidate
+    """The library found in _search_folders; VORNCRYPT_LIBRARY may also name
+    the library's file itself."""
+    searched = []
+    for folder in _search_folders():
+        if folder.is_file():
+            return folder
+        for name in _library_names():
+            candidate = folder / name
+            searched.append(str(candidate))
+            if candidate.is_file():
+                return candidate
     raise FileNotFoundError(
-        f"{_library_name()} is neither in {places[0]} nor in {places[1]}")
+        "the VornCrypt library is in none of " + ", ".join(searched)
+        + "; name its folder in VORNCRYPT_LIBRARY or pass its path to Library()")
 
 
 def _check_int(value, what):
@@ -95,9 +137,58 @@ def _pair(pair, what="pair"):
     return result
 
 
-def _text(text, what):
+def _is_pair(pair):
+    """Whether pair has the form of (r, s): two ints. What a host gets from
+    a customer's text, assemble_keys' None included, may have any other."""
+    return (isinstance(pair, (tuple, list)) and len(pair) == 2
+            and all(isinstance(member, int) and not isinstance(member, bool)
+                    for member in pair))
+
+
+def _grouped(text, group):
+    if group is None:
+        return text
+    if not isinstance(group, int) or isinstance(group, bool) or group < 1:
+        raise ValueError("group must be a positive int or None")
+    return "-".join(text[i:i + group] for i in range(0, len(text), group))
+
+
+def generate_private_key():
+    """A private key drawn by the secrets module from 1 .. ORDER - 1."""
+    return secrets.randbelow(ORDER - 1) + 1
+
+
+def read_key_file(path):
+    """The private key in a key file as `vorncrypt keygen` writes it: 1 to 64
+    hex digits and an optional line end (LF or CRLF). Like the tool, refuses
+    a file that its group or others may access (PermissionError) and one of
+    any other form or with a key outside 1 .. ORDER - 1 (ValueError)."""
+    # Without blocking, a FIFO opens at once and is refused as no file.
+    descriptor = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
+    try:
+        mode = os.fstat(descriptor).st_mode
+        if not stat.S_ISREG(mode):
+            raise ValueError(f"{path} is not a regular file, so not a key file")
+        if os.name == "posix" and mode & 0o077:
+            raise PermissionError(
+                f"{path} has mode {stat.S_IMODE(mode):04o}; others may read the key: "
+                f"chmod 600 {path}")
+        data = os.read(descriptor, 64 + 3)
+    finally:
+        os.close(descriptor)
+    digits = data[:-2] if data.endswith(b"\r\n") else data[:-1] if data.endswith(b"\n") else data
+    hexdigits = b"0123456789abcdefABCDEF"
+    if not 1 <= len(digits) <= 64 or any(c not in hexdigits for c in digits):
+        raise ValueError(f"{path} does not hold a key: 1 to 64 hex digits and a line end")
+    key = int(digits, 16)
+    if not 0 < key < ORDER:
+        raise ValueError(f"{path} holds no private key: it must lie in 1 .. ORDER - 1")
+    return key
+
+
+def _text(text, what, encoding="utf-8"):
     if isinstance(text, str):
-        data = text.encode("utf-8")
+        data = text.encode(encoding)
     elif isinstance(text, bytes):
         data = text
     else:
@@ -117,6 +208,7 @@ class Library:
         pair = ctypes.POINTER(_NumberPair)
         self._declare("VornCrypt_Init", ctypes.c_int32)
         self._declare("CalcUserCRC", ctypes.c_uint32, ctypes.c_char_p)
+        self._declare("CookKey", None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32)
         self._declare("VornCrypt_MakePublicKey", None, number, number)
         self._declare("VornCrypt_Sign", None, number, number, number, pair)
         self._declare("VornCrypt_Verify", ctypes.c_int32, number, number, pair)
@@ -132,9 +224,10 @@ class Library:
         function.restype = result
         function.argtypes = arguments
 
-    def calc_user_crc(self, name):
-        """The checksum of the cooked user name, as an int below 2**32."""
-        return self._dll.CalcUserCRC(_text(name, "name"))
+    def calc_user_crc(self, name, encoding="utf-8"):
+        """The checksum of the cooked user name, as an int below 2**32: of
+        name encoded with encoding, or of bytes as they are."""
+        return self._dll.CalcUserCRC(_text(name, "name", encoding))
 
     def make_public_key(self, d):
         q = _BigNumber()
@@ -165,15 +258,28 @@ class Library:
                 return r, s
 
     def verify(self, q, m, pair):
-        """True when pair = (r, s) signs m under public key q."""
+        """True when pair = (r, s) signs m under public key q. False, too,
+        for a pair or public key that is None or of no use, such as what
+        assemble_keys gives for text without a pair."""
+        if q is None or not _is_pair(pair):
+            return False
         return self._dll.VornCrypt_Verify(_number(q, "public key"), _number(m, "value"),
                                           _pair(pair)) == 1
 
     def recover(self, q, pair):
         """The value pair signs under q: m for a genuine signature of an m
-        below ORDER. Zero for a public key that is no usable point."""
+        below ORDER. ValueError for a pair or public key that is None or of
+        no use, as encode_secret raises."""
+        if q is None:
+            raise ValueError("the public key is None")
+        if not _is_pair(pair):
+            raise ValueError(f"{pair!r} is no pair (r, s) of ints")
         m = _BigNumber()
         self._dll.VornCrypt_DecodePublic(_number(q, "public key"), m, _pair(pair))
+        # The library writes zero for a key of no use, and for a pair that
+        # signs zero; only the first is an error.
+        if m.word[0] == 0:
+            self.encode_secret(q, 1)
         return _int(m)
 
     def encode_secret(self, q, e):
@@ -199,15 +305,14 @@ class Library:
 
     @staticmethod
     def pair_text(pair):
-        """The text assemble_keys reads back as pair: s, then r, each a
-        two-digit word count and four hex digits a word, least significant
-        word first, in lower case."""
+        """The text assemble_keys reads back as pair: s, then r, each as the
+        word count 16 and sixteen words of four hex digits, least
+        significant word first, in lower case. Every pair gives 132 digits."""
         record = _pair(pair)
         text = []
         for member in record.second, record.first:
-            count = member.word[0]
-            text.append(f"{count:02x}")
-            text.extend(f"{member.word[1 + i]:04x}" for i in range(count))
+            text.append(f"{_WORDS:02x}")
+            text.extend(f"{member.word[1 + i]:04x}" for i in range(_WORDS))
         return "".join(text)
 
     def assemble_keys(self, text):
@@ -216,3 +321,32 @@ class Library:
         if self._dll.AssembleKeys(pair, _text(text, "pair text")) != 1:
             return None
         return _int(pair.first), _int(pair.second)
+
+    def cook_key(self, key_text):
+        """The hex digits of a typed key, lowered: without the dashes,
+        spaces and line breaks a customer types or pastes with it."""
+        data = _text(key_text, "key text")
+        cooked = ctypes.create_string_buffer(len(data) + 1)
+        self._dll.CookKey(cooked, data, len(cooked))
+        return cooked.value.decode("ascii")
+
+    def issue_key(self, private_key, name, encoding="utf-8", group=None):
+        """A registration key for name, as its bytes in encoding: the pair
+        text of a signature of its checksum, with a fresh one-time number.
+        With group, the digits in groups of that many joined by dashes,
+        for printing and typing; check_key reads either form."""
+        pair = self.sign_fresh(private_key, self.calc_user_crc(name, encoding))
+        return _grouped(self.pair_text(pair), group)
+
+    def check_key(self, public_key, name, key_text, encoding="utf-8"):
+        """True when key_text, as a customer typed it, is a key issued for
+        name under public_key. False for anything else: a key text or
+        public key that is None or of no use, or a name that encoding
+        cannot represent, for which no key was ever issued."""
+        if public_key is None or name is None or key_text is None:
+            return False
+        try:
+            checksum = self.calc_user_crc(name, encoding)
+            return self.verify(public_key, checksum, self.assemble_keys(self.cook_key(key_text)))
+        except ValueError:  # UnicodeEncodeError too
+            return False

@@ -41,10 +41,10 @@ uint32_t Uint256MaskIfLess(const Uint256& a, const Uint256& b) {
 
 uint32_t Uint256Bit(const Uint256& a, int i) { return (a.limb[i / 32] >> (i % 32)) & 1u; }
 
-Uint256 Uint256FromWords(const uint16_t* words, int count) {
+Uint256 Uint256FromWords(const uint16_t* words, uint32_t count) {
     Uint256 a{};
-    for (int i = 0; i < 16; ++i) {
-        const uint32_t word = i < count ? words[i] : 0u;
+    for (uint32_t i = 0; i < 16; ++i) {
+        const uint32_t word = words[i] & MaskIfBelow(i, count);
         a.limb[i / 2] |= word << (16 * (i % 2));
     }
     return a;

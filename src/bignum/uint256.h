@@ -27,10 +27,11 @@ uint32_t Uint256MaskIfLess(const Uint256& a, const Uint256& b);
 // Bit i, for 0 <= i < 256.
 uint32_t Uint256Bit(const Uint256& a, int i);
 
-// The value of `count` 16-bit words, least significant first; count <= 16.
-// The loop runs over all 16 places, so only count, not the words, decides
-// what it does.
-Uint256 Uint256FromWords(const uint16_t* words, int count);
+// The value of the first `count` of 16 words, least significant first; the
+// words from place `count` on count as zero. All 16 are read and masked, so
+// neither the words nor the count (any value below 2^31) decide what it
+// does.
+Uint256 Uint256FromWords(const uint16_t* words, uint32_t count);
 // The 16 words of a, least significant first.
 void Uint256ToWords(uint16_t (&words)[16], const Uint256& a);
 // The number of significant 16-bit words, 0 to 16, found without a branch.

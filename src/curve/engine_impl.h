@@ -358,7 +358,7 @@ struct Curve {
 
     // The constants and the comb's table, from the domain parameters.
     static void BuildTables(CurveTables& tables) {
-        tables.b = FieldFromTower(Uint256FromWords(&kCurveB, 1));
+        tables.b = FieldFromTower(Uint256{{kCurveB}});
         F::Store(tables.sqrt_b, FieldSquareTimes<F>(F::Load(tables.b), 254));
         const FieldElement gx = FieldFromTowerCoefficients(kBasePointX);
         const FieldElement gy = FieldFromTowerCoefficients(kBasePointY);

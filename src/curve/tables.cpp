@@ -31,4 +31,6 @@ void FreeCurveTables() {
 
 const CurveTables* CurveTablesOrNull() { return tables; }
 
+const CurveEngine* ChosenCurveEngine() { return tables != nullptr ? tables->engine : nullptr; }
+
 }  // namespace vorncrypt

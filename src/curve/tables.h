@@ -47,6 +47,9 @@ int BuildCurveTables();
 void FreeCurveTables();
 // nullptr before BuildCurveTables and after FreeCurveTables.
 const CurveTables* CurveTablesOrNull();
+// The engine the tables were built with, as chosen when they were; nullptr
+// when there are none. The tests hold it to the processor's own features.
+const CurveEngine* ChosenCurveEngine();
 
 }  // namespace vorncrypt
 

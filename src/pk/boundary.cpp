@@ -6,41 +6,39 @@
 namespace vorncrypt {
 namespace {
 
-constexpr int kCapacity = 18;
-constexpr int kValueWords = 16;
+constexpr uint32_t kCapacity = 18;
+constexpr uint32_t kValueWords = 16;
 
-int ValueWords(int count) { return count < kValueWords ? count : kValueWords; }
-
-// The words above 16 that the count takes in, ORed together.
-uint32_t WordsAbove16(const BigNumber& from, int count) {
+// All ones when the record holds a number: its count is at most 18 and the
+// words above the sixteenth that the count takes in are zero. Every word is
+// read and masked, as the count of a secret is secret too.
+uint32_t MaskIfNumber(const BigNumber& from) {
+    const uint32_t count = from.word[0];
     uint32_t above = 0;
-    for (int i = kValueWords + 1; i <= count; ++i) above |= from.word[i];
-    return above;
+    for (uint32_t i = kValueWords + 1; i <= kCapacity; ++i) {
+        above |= from.word[i] & MaskIfBelow(i - 1, count);
+    }
+    return MaskIfZero(above) & ~MaskIfBelow(kCapacity, count);
 }
 
 }  // namespace
 
 bool ReadPublicNumber(Uint256& value, const BigNumber& from) {
-    const int count = from.word[0];
-    if (count > kCapacity || WordsAbove16(from, count) != 0) return false;
-    value = Uint256FromWords(from.word + 1, ValueWords(count));
-    return true;
+    value = Uint256FromWords(from.word + 1, from.word[0]);
+    return MaskIfNumber(from) != 0;
 }
 
-bool ReadSecretNumber(Uint256& value, uint32_t& fits, const BigNumber& from) {
-    const int count = from.word[0];
-    if (count > kCapacity) return false;
-    fits = MaskIfZero(WordsAbove16(from, count));
-    value = Uint256FromWords(from.word + 1, ValueWords(count));
-    return true;
+uint32_t ReadSecretNumber(Uint256& value, const BigNumber& from) {
+    value = Uint256FromWords(from.word + 1, from.word[0]);
+    return MaskIfNumber(from);
 }
 
 void WriteNumber(BigNumber& record, const Uint256& value) {
     uint16_t words[kValueWords];
     Uint256ToWords(words, value);
     record.word[0] = static_cast<uint16_t>(Uint256WordCount(value));
-    for (int i = 0; i < kValueWords; ++i) record.word[i + 1] = words[i];
-    for (int i = kValueWords + 1; i <= kCapacity; ++i) record.word[i] = 0;
+    for (uint32_t i = 0; i < kValueWords; ++i) record.word[i + 1] = words[i];
+    for (uint32_t i = kValueWords + 1; i <= kCapacity; ++i) record.word[i] = 0;
     Wipe(words, sizeof words);
 }
 

@@ -16,10 +16,11 @@ namespace vorncrypt {
 // A public number; false when it is invalid.
 bool ReadPublicNumber(Uint256& value, const BigNumber& from);
 
-// A secret: false when the count word, which is no secret, is above 18.
-// The value words are read in all 16 places; `fits` is a mask, all ones
-// unless the words above 16 make the value 2^256 or more.
-bool ReadSecretNumber(Uint256& value, uint32_t& fits, const BigNumber& from);
+// A secret, count word included: every word of the record is read and
+// masked by the count. The result is a mask, all ones when the record holds
+// a number; when it does not, value is to be ignored and the outputs made
+// zero by the mask.
+uint32_t ReadSecretNumber(Uint256& value, const BigNumber& from);
 
 // All 19 words of the record: the normalised value and zeros above it, the
 // count found without a branch.

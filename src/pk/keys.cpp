@@ -20,12 +20,12 @@ void PublicKeyQuit() { FreeCurveTables(); }
 // d = 0 mod n gives 0, the packed O.
 void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
     const CurveTables* tables = CurveTablesOrNull();
-    Uint256 d;
-    uint32_t fits;
-    if (!ReadSecretNumber(d, fits, private_key) || tables == nullptr) {
+    if (tables == nullptr) {
         ClearNumber(public_key);
         return;
     }
+    Uint256 d;
+    const uint32_t fits = ReadSecretNumber(d, private_key);
     ModReduce(d, d, kOrder);
     AffinePoint p;
     tables->engine->base_multiply(p, d, *tables);
@@ -42,10 +42,9 @@ void EncodeSecret(const BigNumber& public_key, BigNumber& message,
                   BigNumber& one_time_in_shared_out) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 e;
-    uint32_t fits;
+    const uint32_t fits = ReadSecretNumber(e, one_time_in_shared_out);
     PointOrbit q;
-    if (!ReadSecretNumber(e, fits, one_time_in_shared_out) || tables == nullptr ||
-        !ReadPublicKey(q, public_key, *tables)) {
+    if (tables == nullptr || !ReadPublicKey(q, public_key, *tables)) {
         ClearNumber(message);
         ClearNumber(one_time_in_shared_out);
         WipeRecord(e);
@@ -76,8 +75,8 @@ void EncodeSecret(const BigNumber& public_key, BigNumber& message,
 void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNumber& shared) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 d, packed;
-    uint32_t fits;
-    const bool read = ReadSecretNumber(d, fits, private_key) && ReadPublicNumber(packed, message);
+    const uint32_t fits = ReadSecretNumber(d, private_key);
+    const bool read = ReadPublicNumber(packed, message);
     ClearNumber(shared);
     PointOrbit m;
     if (!read || tables == nullptr || !ReadMessagePoint(m, packed, *tables)) {

@@ -57,9 +57,9 @@ void SignValue(const BigNumber& private_key, const BigNumber& one_time, const Bi
                NumberPair& pair) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 d, k, m;
-    uint32_t d_fits, k_fits;
-    if (!ReadSecretNumber(d, d_fits, private_key) || !ReadSecretNumber(k, k_fits, one_time) ||
-        !ReadPublicNumber(m, value) || tables == nullptr) {
+    const uint32_t d_fits = ReadSecretNumber(d, private_key);
+    const uint32_t k_fits = ReadSecretNumber(k, one_time);
+    if (!ReadPublicNumber(m, value) || tables == nullptr) {
         ClearPair(pair);
         WipeRecord(d);
         WipeRecord(k);

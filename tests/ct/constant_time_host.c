@@ -1,43 +1,38 @@
 /* Holds the secret paths of the public-key exports to constant time, the
- * way memcheck can see it: before each call the value words of every
- * private key, one-time number and transported secret are marked undefined
- * (the count word is no secret and stays defined), so that memcheck reports
- * any branch and any memory address in the library that depends on them.
- * Nothing is declassified inside the library: this program marks the
- * outputs defined after each call, before it looks at them. It checks what
- * the calls give as well, so it cannot pass by computing nothing.
+ * way a checker of definedness can see it: before each call every word of
+ * every private key, one-time number and transported secret, the count
+ * word too, is marked undefined, so that the checker reports any branch
+ * and any memory address in the library that depends on them. Nothing is
+ * declassified inside the library: this program marks the outputs defined
+ * after each call, before it looks at them. It checks what the calls give
+ * as well, so it cannot pass by computing nothing. The checker is
+ * valgrind's memcheck, or MemorySanitizer in a build made with it
+ * (definedness.h).
  *
- * Usage, under valgrind: constant_time_host clmul|portable, the engine the
- * run is meant to exercise. The library takes the carry-less engine where
- * the processor reports PCLMULQDQ and SSE2 (under valgrind: where valgrind's
- * processor does) unless VORNCRYPT_PORTABLE asks for the portable one; the
- * program checks that this gives the engine asked for, and exits 77, for
- * skipped, when clmul is asked for on a processor without the instruction.
+ * The program is linked with the library's layers, the objects the shared
+ * library is made of, so that it can ask which engine VornCrypt_Init chose
+ * without the shared library exporting more than its interface.
+ *
+ * Usage: constant_time_host clmul|portable, the engine the run is meant to
+ * exercise. The library takes the carry-less engine where the processor
+ * reports PCLMULQDQ and SSE2 (under valgrind: where valgrind's processor
+ * does) unless VORNCRYPT_PORTABLE asks for the portable one; the program
+ * checks that the library chose the engine asked for before it counts
+ * anything, and exits 77, for skipped, when clmul is asked for on a
+ * processor without the instruction.
  */
 #include <cpuid.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <valgrind/memcheck.h>
 
 #include "checks.h"
+#include "chosen_engine.h"
 #include "curve_constants.h"
-#include "library_loader.h"
+#include "definedness.h"
 #include "vorncrypt.h"
 
 enum { kSkipped = 77 };
-
-static struct {
-    __typeof__(&VornCrypt_Init) init;
-    __typeof__(&VornCrypt_Quit) quit;
-    __typeof__(&VornCrypt_MakePublicKey) make_public_key;
-    __typeof__(&VornCrypt_Sign) sign;
-    __typeof__(&VornCrypt_Verify) verify;
-    __typeof__(&VornCrypt_DecodePublic) decode_public;
-    __typeof__(&VornCrypt_EncodeSecret) encode_secret;
-    __typeof__(&VornCrypt_DecodeSecret) decode_secret;
-} library;
-
 
 /* Numbers below 2^256 as plain values, for building the inputs and the
  * expected results: 16-bit words, least significant first. */
@@ -168,12 +163,12 @@ static int IsZeroPair(const NumberPair* pair) {
 /* A copy of a number, for the library to take as a secret. */
 static BigNumber Secret(const BigNumber* number) {
     BigNumber secret = *number;
-    VALGRIND_MAKE_MEM_UNDEFINED(secret.word + 1, sizeof secret.word - sizeof secret.word[0]);
+    MarkUndefined(&secret, sizeof secret);
     return secret;
 }
 
 /* An output the library has written, as the caller may now read it. */
-static void Published(void* output, size_t size) { VALGRIND_MAKE_MEM_DEFINED(output, size); }
+static void Published(void* output, size_t size) { MarkDefined(output, size); }
 
 /* What an output holds before the call, so that a word left unwritten is
  * seen. */
@@ -182,7 +177,7 @@ static void Filled(void* output, size_t size) { memset(output, 0xA5, size); }
 static BigNumber PublicKeyOf(const BigNumber* private_key) {
     BigNumber d = Secret(private_key), q;
     Filled(&q, sizeof q);
-    library.make_public_key(&q, &d);
+    VornCrypt_MakePublicKey(&q, &d);
     Published(&q, sizeof q);
     return q;
 }
@@ -192,7 +187,7 @@ static NumberPair Signed(const BigNumber* private_key, const BigNumber* one_time
                          const BigNumber* value, const NumberPair* before) {
     BigNumber d = Secret(private_key), k = Secret(one_time);
     NumberPair pair = *before;
-    library.sign(&d, &k, value, &pair);
+    VornCrypt_Sign(&d, &k, value, &pair);
     Published(&pair, sizeof pair);
     return pair;
 }
@@ -205,7 +200,7 @@ static Transport Encoded(const BigNumber* public_key, const BigNumber* one_time)
     Transport t;
     Filled(&t.message, sizeof t.message);
     t.shared = Secret(one_time);
-    library.encode_secret(public_key, &t.message, &t.shared);
+    VornCrypt_EncodeSecret(public_key, &t.message, &t.shared);
     Published(&t, sizeof t);
     return t;
 }
@@ -213,24 +208,28 @@ static Transport Encoded(const BigNumber* public_key, const BigNumber* one_time)
 static BigNumber Decoded(const BigNumber* private_key, const BigNumber* message) {
     BigNumber d = Secret(private_key), shared;
     Filled(&shared, sizeof shared);
-    library.decode_secret(&d, message, &shared);
+    VornCrypt_DecodeSecret(&d, message, &shared);
     Published(&shared, sizeof shared);
     return shared;
 }
 
-/* The secrets of the checks, all with count words of 16 or more: keys and
- * one-time numbers with and without a zero top word, the same residues
- * written longer, ones that are 0 mod n (n itself among them) and one of
- * 2^256 or more. */
+/* The secrets of the checks: keys and one-time numbers normalised, with a
+ * zero top word and with words past the sixteenth, the same residues
+ * written longer, ones that are 0 mod n (n itself among them), one of 2^256
+ * or more and one whose count lies past the record. */
 typedef struct {
-    BigNumber one;        /* 1, count 16 */
-    BigNumber key;        /* d < 2^240, count 16: a zero top word */
-    BigNumber key_wide;   /* d + j n, count 16, top word set */
-    BigNumber key_long;   /* d + j n, count 18: zero words past the sixteenth */
-    BigNumber nonce;      /* k < 2^240, count 16 */
-    BigNumber nonce_wide; /* k + j n, count 16 */
-    BigNumber zero[3];    /* 0, n and j n, count 16 */
-    BigNumber too_large;  /* d + 2^256, count 18 */
+    BigNumber one;         /* 1, count 16 */
+    BigNumber one_short;   /* 1, count 1 */
+    BigNumber key;         /* d < 2^240, count 16: a zero top word */
+    BigNumber key_short;   /* d, count 15 */
+    BigNumber key_wide;    /* d + j n, count 16, top word set */
+    BigNumber key_long;    /* d + j n, count 18: zero words past the sixteenth */
+    BigNumber nonce;       /* k < 2^240, count 16 */
+    BigNumber nonce_short; /* k, count 15 */
+    BigNumber nonce_wide;  /* k + j n, count 16 */
+    BigNumber zero[3];     /* 0, n and j n, count 16 */
+    BigNumber too_large;   /* d + 2^256, count 18 */
+    BigNumber too_long;    /* d, count 19 */
 } Secrets;
 
 static Secrets MakeSecrets(void) {
@@ -244,16 +243,21 @@ static Secrets MakeSecrets(void) {
     Check(Add(&nonce_wide, &nonce, &multiple) == 0 && nonce_wide.word[15] != 0,
           "k + j n has 16 words");
     s.one = Record(&one, 16);
+    s.one_short = Record(&one, 1);
     s.key = Record(&key, 16);
+    s.key_short = Record(&key, 15);
     s.key_wide = Record(&key_wide, 16);
     s.key_long = Record(&key_wide, 18);
     s.nonce = Record(&nonce, 16);
+    s.nonce_short = Record(&nonce, 15);
     s.nonce_wide = Record(&nonce_wide, 16);
     s.zero[0] = Record(&zero, 16);
     s.zero[1] = Record(&order, 16);
     s.zero[2] = Record(&multiple, 16);
     s.too_large = Record(&key, 18);
     s.too_large.word[17] = 1;
+    s.too_long = Record(&key, 18);
+    s.too_long.word[0] = 19;
     return s;
 }
 
@@ -272,15 +276,18 @@ static void CheckKeys(const Secrets* s, BigNumber* key_of_one, BigNumber* key) {
     Check(key->word[0] > 0 && !Same(key, key_of_one), "a public key derived");
     {
         const BigNumber wide = PublicKeyOf(&s->key_wide), longer = PublicKeyOf(&s->key_long);
+        const BigNumber shorter = PublicKeyOf(&s->key_short), one = PublicKeyOf(&s->one_short);
         Check(Same(&wide, key) && Same(&longer, key), "keys count mod n");
+        Check(Same(&shorter, key) && Same(&one, key_of_one), "keys read by their count");
     }
     for (i = 0; i < 3; ++i) {
         const BigNumber zero = PublicKeyOf(&s->zero[i]);
         Check(IsZeroRecord(&zero), "a key of 0 mod n gives O");
     }
     {
-        const BigNumber refused = PublicKeyOf(&s->too_large);
+        const BigNumber refused = PublicKeyOf(&s->too_large), past = PublicKeyOf(&s->too_long);
         Check(IsZeroRecord(&refused), "a key of 2^256 or more gives zero");
+        Check(IsZeroRecord(&past), "a count past the record gives zero");
     }
 }
 
@@ -288,17 +295,21 @@ static void CheckKeys(const Secrets* s, BigNumber* key_of_one, BigNumber* key) {
  * ladder and the comb computes them; zero outputs for e = 0 mod n. */
 static void CheckTransport(const Secrets* s, const BigNumber* key_of_one, const BigNumber* key) {
     const Transport sent = Encoded(key, &s->nonce), wide = Encoded(key, &s->nonce_wide);
+    const Transport shorter = Encoded(key, &s->nonce_short);
     const BigNumber nonce_key = PublicKeyOf(&s->nonce);
     int i;
     Check(sent.shared.word[0] > 0 && Same(&sent.message, &nonce_key), "the message is e G");
     Check(Same(&wide.message, &sent.message) && Same(&wide.shared, &sent.shared),
           "one-time numbers count mod n");
+    Check(Same(&shorter.message, &sent.message) && Same(&shorter.shared, &sent.shared),
+          "one-time numbers read by their count");
     {
         const BigNumber got = Decoded(&s->key, &sent.message);
+        const BigNumber got_short = Decoded(&s->key_short, &sent.message);
         const BigNumber got_wide = Decoded(&s->key_wide, &sent.message);
         const BigNumber got_long = Decoded(&s->key_long, &sent.message);
         Check(Same(&got, &sent.shared) && Same(&got_wide, &sent.shared) &&
-                  Same(&got_long, &sent.shared),
+                  Same(&got_long, &sent.shared) && Same(&got_short, &sent.shared),
               "the receiver decodes the shared value");
     }
     {
@@ -314,12 +325,13 @@ static void CheckTransport(const Secrets* s, const BigNumber* key_of_one, const 
               "e = 0 mod n sends O and shares 0");
         Check(IsZeroRecord(&decoded), "d = 0 mod n decodes 0");
     }
-    {
-        const Transport refused = Encoded(key, &s->too_large);
-        const BigNumber decoded = Decoded(&s->too_large, &sent.message);
+    for (i = 0; i < 2; ++i) {
+        const BigNumber* invalid = i == 0 ? &s->too_large : &s->too_long;
+        const Transport refused = Encoded(key, invalid);
+        const BigNumber decoded = Decoded(invalid, &sent.message);
         Check(IsZeroRecord(&refused.message) && IsZeroRecord(&refused.shared),
-              "an e of 2^256 or more gives zero outputs");
-        Check(IsZeroRecord(&decoded), "a d of 2^256 or more decodes zero");
+              "an invalid e gives zero outputs");
+        Check(IsZeroRecord(&decoded), "an invalid d decodes zero");
     }
 }
 
@@ -335,36 +347,38 @@ static BigNumber ValueWithZeroR(const BigNumber* key_of_one, const BigNumber* on
 static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const BigNumber* key) {
     const Value plain_value = {{0x613F, 0x3D2C}};
     const BigNumber value = Normalised(&plain_value);
-    const BigNumber* keys[2] = {&s->key, &s->key_wide};
-    const BigNumber* nonces[2] = {&s->nonce, &s->nonce_wide};
+    const BigNumber* keys[3] = {&s->key, &s->key_wide, &s->key_short};
+    const BigNumber* nonces[3] = {&s->nonce, &s->nonce_wide, &s->nonce_short};
     NumberPair before, first;
     int i, j;
     Filled(&before, sizeof before);
 
     first = Signed(&s->key, &s->nonce, &value, &before);
-    Check(first.first.word[0] > 0 && library.verify(key, &value, &first) == 1,
+    Check(first.first.word[0] > 0 && VornCrypt_Verify(key, &value, &first) == 1,
           "a signature verifies");
     {
         BigNumber recovered;
-        library.decode_public(key, &recovered, &first);
+        VornCrypt_DecodePublic(key, &recovered, &first);
         Check(Same(&recovered, &value), "the signed value is recovered");
     }
-    for (i = 0; i < 2; ++i) {
-        for (j = 0; j < 2; ++j) {
+    for (i = 0; i < 3; ++i) {
+        for (j = 0; j < 3; ++j) {
             const NumberPair pair = Signed(keys[i], nonces[j], &value, &before);
             Check(memcmp(&pair, &first, sizeof pair) == 0, "keys and one-time numbers count mod n");
         }
     }
     {
         const NumberPair pair = Signed(&s->one, &s->nonce, &value, &before);
-        Check(library.verify(key_of_one, &value, &pair) == 1, "a signature by 1 verifies under G");
+        const NumberPair shorter = Signed(&s->one_short, &s->nonce, &value, &before);
+        Check(VornCrypt_Verify(key_of_one, &value, &pair) == 1, "a signature by 1 verifies under G");
+        Check(memcmp(&pair, &shorter, sizeof pair) == 0, "1 signs alike whatever its count");
     }
 
     /* r = 0: the first member is zero and the second keeps what it held,
      * unless the key or the one-time number is 0 mod n. */
-    for (j = 0; j < 2; ++j) {
+    for (j = 0; j < 3; ++j) {
         const BigNumber zero_r = ValueWithZeroR(key_of_one, nonces[j]);
-        for (i = 0; i < 2; ++i) {
+        for (i = 0; i < 3; ++i) {
             const NumberPair pair = Signed(keys[i], nonces[j], &zero_r, &before);
             Check(IsZeroRecord(&pair.first) && Same(&pair.second, &before.second),
                   "r = 0 keeps the second member");
@@ -381,20 +395,13 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
         Check(IsZeroPair(&by_zero_key), "a key of 0 mod n gives the zero pair");
         Check(IsZeroPair(&by_zero_nonce), "a one-time number of 0 mod n gives the zero pair");
     }
-    {
-        const NumberPair by_large_key = Signed(&s->too_large, &s->nonce, &value, &before);
-        const NumberPair by_large_nonce = Signed(&s->key, &s->too_large, &value, &before);
-        Check(IsZeroPair(&by_large_key) && IsZeroPair(&by_large_nonce),
-              "secrets of 2^256 or more give the zero pair");
+    for (i = 0; i < 2; ++i) {
+        const BigNumber* invalid = i == 0 ? &s->too_large : &s->too_long;
+        const NumberPair by_invalid_key = Signed(invalid, &s->nonce, &value, &before);
+        const NumberPair by_invalid_nonce = Signed(&s->key, invalid, &value, &before);
+        Check(IsZeroPair(&by_invalid_key) && IsZeroPair(&by_invalid_nonce),
+              "invalid secrets give the zero pair");
     }
-}
-
-/* Whether memcheck is the tool that runs this program: only it keeps the
- * definedness that the marks set. */
-static int UnderMemcheck(void) {
-    unsigned char probe = 0, bits = 0;
-    VALGRIND_MAKE_MEM_UNDEFINED(&probe, 1);
-    return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1 && bits == 0xFF;
 }
 
 /* The rule by which VornCrypt_Init picks the engine. */
@@ -403,64 +410,42 @@ static int ProcessorHasClmul(void) {
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
 }
 
-static int PortableRequested(void) {
-    const char* value = getenv("VORNCRYPT_PORTABLE");
-    return value != NULL && value[0] != '\0' && strcmp(value, "0") != 0;
-}
-
-/* 0 when the run exercises the engine asked for, else the exit status. */
-static int EngineMismatch(const char* engine) {
-    if (strcmp(engine, "portable") == 0) {
-        if (PortableRequested()) return 0;
-        fprintf(stderr, "the portable engine needs VORNCRYPT_PORTABLE=1\n");
-        return 1;
-    }
-    if (strcmp(engine, "clmul") != 0) {
+/* 0 when the engine asked for can run here, else the exit status. */
+static int EngineUnavailable(const char* engine) {
+    if (strcmp(engine, "clmul") != 0 && strcmp(engine, "portable") != 0) {
         fprintf(stderr, "usage: constant_time_host clmul|portable\n");
         return 1;
     }
-    if (PortableRequested()) {
-        fprintf(stderr, "VORNCRYPT_PORTABLE is set: the run would exercise the portable engine\n");
-        return 1;
-    }
-    if (!ProcessorHasClmul()) {
+    if (strcmp(engine, "clmul") == 0 && !ProcessorHasClmul()) {
         printf(
-            "SKIPPED: the processor valgrind presents has no PCLMULQDQ, so the "
-            "carry-less engine cannot run here\n");
+            "SKIPPED: the processor (under valgrind: the one valgrind presents) has "
+            "no PCLMULQDQ, so the carry-less engine cannot run here\n");
         return kSkipped;
     }
     return 0;
 }
 
-#define RESOLVE(field, name) \
-    (library.field = (__typeof__(library.field))HostSymbol(handle, #name)) != NULL
-
 int main(int argc, char** argv) {
-    void* handle;
     int status;
     if (argc != 2) {
         fprintf(stderr, "usage: constant_time_host clmul|portable\n");
         return 1;
     }
-    if (!UnderMemcheck()) {
-        fprintf(stderr, "run this under valgrind's memcheck: elsewhere it proves nothing\n");
+    if (!CheckerWatches()) {
+        fprintf(stderr, "run this under %s: elsewhere it proves nothing\n", kChecker);
         return 1;
     }
-    status = EngineMismatch(argv[1]);
+    status = EngineUnavailable(argv[1]);
     if (status != 0) return status;
 
-    handle = HostOpen(VORNCRYPT_LIBRARY_PATH);
-    if (handle == NULL ||
-        !(RESOLVE(init, VornCrypt_Init) && RESOLVE(quit, VornCrypt_Quit) &&
-          RESOLVE(make_public_key, VornCrypt_MakePublicKey) && RESOLVE(sign, VornCrypt_Sign) &&
-          RESOLVE(verify, VornCrypt_Verify) && RESOLVE(decode_public, VornCrypt_DecodePublic) &&
-          RESOLVE(encode_secret, VornCrypt_EncodeSecret) &&
-          RESOLVE(decode_secret, VornCrypt_DecodeSecret))) {
-        fprintf(stderr, "cannot load the exports of %s\n", VORNCRYPT_LIBRARY_PATH);
+    CurveOrderWords(order.word);
+    Check(VornCrypt_Init() == 0, "VornCrypt_Init");
+    if (strcmp(ChosenEngineName(), argv[1]) != 0) {
+        fprintf(stderr, "VornCrypt_Init chose the %s engine, not %s (VORNCRYPT_PORTABLE is %s)\n",
+                ChosenEngineName(), argv[1],
+                getenv("VORNCRYPT_PORTABLE") ? getenv("VORNCRYPT_PORTABLE") : "unset");
         return 1;
     }
-    CurveOrderWords(order.word);
-    Check(library.init() == 0, "VornCrypt_Init");
     {
         const Secrets secrets = MakeSecrets();
         BigNumber key_of_one, key;
@@ -468,8 +453,7 @@ int main(int argc, char** argv) {
         CheckTransport(&secrets, &key_of_one, &key);
         CheckSignatures(&secrets, &key_of_one, &key);
     }
-    library.quit();
-    HostClose(handle);
+    VornCrypt_Quit();
     printf("%s engine: %d passed, %d failed\n", argv[1], passed, failed);
     return failed == 0 ? 0 : 1;
 }

@@ -90,6 +90,31 @@ protected:
 
 std::vector<SmallPoint>* PointFormulas::small_ = nullptr;
 
+// Zero has two forms, 0 and z^255 + z^52 + 1. Either with one word changed
+// is no longer zero, whichever word and however few or many of its bits;
+// the shortcut, which looks at the words one by one, must see each.
+TEST_P(PointFormulas, ZeroTestsSeeEveryWord) {
+    const FieldElement zero{};
+    for (const FieldElement& form : {zero, OtherForm(zero)}) {
+        EXPECT_EQ(C().mask_if_zero(form), 0xFFFFFFFFu);
+        EXPECT_TRUE(C().is_zero(form));
+    }
+    const uint64_t one = 1;
+    std::vector<uint64_t> changes = {one,       one << 31,    one << 32,
+                                     one << 63, ~uint64_t{0}, one << 52 | 1};
+    for (int i = 0; i < 20; ++i) changes.push_back(random_() | 1);
+    for (const FieldElement& form : {zero, OtherForm(zero)}) {
+        for (int k = 0; k < 4; ++k) {
+            for (const uint64_t change : changes) {
+                FieldElement a = form;
+                a.w[k] ^= change;
+                EXPECT_EQ(C().mask_if_zero(a), 0u) << "word " << k << " ^ " << change;
+                EXPECT_FALSE(C().is_zero(a)) << "word " << k << " ^ " << change;
+            }
+        }
+    }
+}
+
 TEST_P(PointFormulas, DoubleEveryPointOverTheSubfield) {
     for (const SmallPoint& p : Small()) {
         const reference::CurvePoint twice = reference::Doubled(p.point);

@@ -17,6 +17,10 @@ struct StoredProjective {
 
 struct StoredFormulas {
     const StoredArithmetic* field;
+    // The zero tests on an element as the arithmetic holds it: the
+    // constant-time mask and the shortcut for public values.
+    uint32_t (*mask_if_zero)(const FieldElement& a);
+    bool (*is_zero)(const FieldElement& a);
     StoredProjective (*infinity)();
     StoredProjective (*lift)(const AffinePoint& p);
     StoredProjective (*doubled)(const StoredProjective& p);

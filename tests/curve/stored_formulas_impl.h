@@ -24,6 +24,8 @@ struct StoredCurve {
         return r;
     }
 
+    static uint32_t MaskIfZero(const FieldElement& a) { return C::MaskIfZero(F::Load(a)); }
+    static bool IsZero(const FieldElement& a) { return C::IsZero(F::Load(a)); }
     static StoredProjective Infinity() { return Of(C::Infinity()); }
     static StoredProjective Lift(const AffinePoint& p) { return Of(C::Lift(C::Load(p))); }
     static StoredProjective Doubled(const StoredProjective& p) { return Of(C::Double(Load(p))); }
@@ -38,8 +40,8 @@ struct StoredCurve {
     }
 
     static constexpr StoredFormulas Table(const StoredArithmetic* field) {
-        return StoredFormulas{field,    Infinity,        Lift,      Doubled,
-                              AddMixed, AddMixedChecked, AddChecked};
+        return StoredFormulas{field,   MaskIfZero, IsZero,          Infinity,  Lift,
+                              Doubled, AddMixed,   AddMixedChecked, AddChecked};
     }
 };
 

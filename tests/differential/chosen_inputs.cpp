@@ -55,6 +55,11 @@ BigNumber CountOver(uint16_t count) {
     return n;
 }
 
+BigNumber Cut(BigNumber a, int count) {
+    a.word[0] = static_cast<uint16_t>(count);
+    return a;
+}
+
 BigNumber RandomScalar(std::mt19937_64& random) {
     BigNumber k;
     do k = Modulo(RandomNumBits(random, 241), BaseOrder);
@@ -75,6 +80,8 @@ BigNumber RandomRecord(std::mt19937_64& random) {
 
 std::vector<Named> SpecialScalars() {
     const BigNumber& n = BaseOrder;
+    BigNumber word_18_past_count = Padded(Small(5), 18);
+    word_18_past_count.word[18] = 0x8000;
     return {
         {"0", Small(0)},
         {"1", Small(1)},
@@ -84,6 +91,16 @@ std::vector<Named> SpecialScalars() {
         {"2^256 - 1", AllOnes()},
         {"1 over 18 words", Padded(Small(1), 18)},
         {"n - 1 over 17 words", Padded(Minus(n, Small(1)), 17)},
+        {"0 over 16 words", Padded(Small(0), 16)},
+        {"1 over 15 words", Padded(Small(1), 15)},
+        {"1 over 16 words", Padded(Small(1), 16)},
+        {"1 over 17 words", Padded(Small(1), 17)},
+        {"5 over 17 words, word 18 set past the count", Cut(word_18_past_count, 17)},
+        {"n - 1 cut to 15 words", Cut(Minus(n, Small(1)), 15)},
+        {"count 0", CountOver(0)},
+        {"count 1", CountOver(1)},
+        {"count 15", CountOver(15)},
+        {"count 16", CountOver(16)},
     };
 }
 
@@ -95,7 +112,10 @@ std::vector<Named> InvalidNumbers() {
     return {
         {"2^256", two_to_256},
         {"word 18 set", top_word_18},
+        {"count 17", CountOver(17)},
+        {"count 18", CountOver(18)},
         {"count 19", CountOver(19)},
+        {"count 19 over zero words past the sixteenth", Cut(Padded(Small(5), 18), 19)},
         {"count 0xFFFF", CountOver(0xFFFF)},
     };
 }

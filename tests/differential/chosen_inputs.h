@@ -26,6 +26,8 @@ BigNumber AllOnes();
 BigNumber Padded(BigNumber a, int count);
 // The count word `count` over value words that are all 0xA5A5.
 BigNumber CountOver(uint16_t count);
+// The count word lowered to `count`; the words above it stay, past the count.
+BigNumber Cut(BigNumber a, int count);
 
 // In 1 .. n - 1.
 BigNumber RandomScalar(std::mt19937_64& random);
@@ -38,11 +40,14 @@ struct Named {
     BigNumber number;
 };
 
-// 0, 1, n - 1, n, n + 1, 2^256 - 1, and 1 and n - 1 with zero top words.
+// 0, 1, n - 1, n, n + 1, 2^256 - 1; 0, 1, 5 and n - 1 with zero top words;
+// n - 1 cut short by its count; count words of 0, 1, 15 and 16 over words
+// that are not zero past the count.
 std::vector<Named> SpecialScalars();
 
 // Numbers that are not numbers to the library: 2^256, words above 16 that
-// are not zero, count words of 19 and 0xFFFF.
+// are not zero, count words of 17 and 18 over such words, of 19 (over such
+// words and over zeros) and 0xFFFF.
 std::vector<Named> InvalidNumbers();
 
 // The smallest x (as an integer, at least 2) that has no point.

@@ -54,11 +54,12 @@ struct BothSides {
     Records reference;
 };
 
-// call(operations, records) once with each table, from copies of start.
+// call(operations, records) once with each table, from copies of start;
+// the library's side may be another way into it.
 template <class Call>
-BothSides RunBoth(const Records& start, Call call) {
+BothSides RunBoth(const Records& start, Call call, const PublicKeyOperations& library = kLibrary) {
     BothSides both{start, start};
-    call(kLibrary, both.library);
+    call(library, both.library);
     call(kReference, both.reference);
     return both;
 }

@@ -1,10 +1,11 @@
-// Arbitrary text into the pair reader: it must stay inside the text and the
-// pair, and every pair it accepts must be normalised and within 16 words.
+// Arbitrary text into the pair reader, through its export: it must stay
+// inside the text and the pair, and every pair it accepts must be
+// normalised and within 16 words.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-#include "pk/pk.h"
+#include "vorncrypt.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ bool Normalised(const BigNumber& n) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);  // ends in NUL
     NumberPair pair;
-    const int result = vorncrypt::AssembleKeys(pair, text.c_str());
+    const int result = AssembleKeys(&pair, text.c_str());
     if (result != 0 && result != 1) std::abort();
     if (result == 1 && !(Normalised(pair.first) && Normalised(pair.second))) std::abort();
     return 0;

@@ -1,12 +1,12 @@
-// Arbitrary records, count words included, into every public-key
-// operation: no read past a record, every number written back is
-// normalised and within 16 words, and every pair signed with a usable key
-// and one-time number checks out.
+// Arbitrary records, count words included, into every public-key export:
+// no read past a record, every number written back is normalised and
+// within 16 words, and every pair signed with a usable key and one-time
+// number checks out. The parity of the input's bytes picks the engine.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "pk/pk.h"
+#include "engine.h"
 #include "reference/bignum.h"
 #include "reference/curve.h"
 #include "reference/pk.h"
@@ -38,47 +38,48 @@ Record Take(const uint8_t*& data, size_t& size) {
 void RequireChecksOut(const BigNumber& d, const BigNumber& m, const NumberPair& pair) {
     if (pair.first.word[0] == 0) return;
     BigNumber q;
-    vorncrypt::MakePublicKey(q, d);
+    VornCrypt_MakePublicKey(&q, &d);
     BigNumber reduced{};
     if (!vorncrypt::reference::ReadCallerNumber(reduced, m)) std::abort();
     vorncrypt::reference::NumRemainder(reduced, vorncrypt::reference::BaseOrder);
     BigNumber expected{};
     for (int i = 0; i <= reduced.word[0]; ++i) expected.word[i] = reduced.word[i];
-    if (vorncrypt::VerifySignature(q, expected, pair) != 1) std::abort();
+    if (VornCrypt_Verify(&q, &expected, &pair) != 1) std::abort();
     BigNumber recovered;
-    vorncrypt::RecoverValue(q, recovered, pair);
+    VornCrypt_DecodePublic(&q, &recovered, &pair);
     if (std::memcmp(&recovered, &expected, sizeof expected) != 0) std::abort();
     BigNumber next = expected;
     vorncrypt::reference::NumAddSmall(next, 1);
-    if (vorncrypt::VerifySignature(q, next, pair) != 0) std::abort();
+    if (VornCrypt_Verify(&q, &next, &pair) != 0) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const int built = vorncrypt::PublicKeyInit();
-    if (built != 0) std::abort();
+    unsigned parity = 0;
+    for (size_t i = 0; i < size; ++i) parity ^= data[i];
+    UseEngine(parity & 1);
     const BigNumber a = Take<BigNumber>(data, size);
     const BigNumber b = Take<BigNumber>(data, size);
     const BigNumber c = Take<BigNumber>(data, size);
     const NumberPair pair = Take<NumberPair>(data, size);
 
     BigNumber out;
-    vorncrypt::MakePublicKey(out, a);
+    VornCrypt_MakePublicKey(&out, &a);
     Require(out);
     BigNumber message, third = b;
-    vorncrypt::EncodeSecret(a, message, third);
+    VornCrypt_EncodeSecret(&a, &message, &third);
     Require(message);
     Require(third);
-    vorncrypt::DecodeSecret(a, b, out);
+    VornCrypt_DecodeSecret(&a, &b, &out);
     Require(out);
     NumberPair signed_pair = pair;
-    vorncrypt::SignValue(a, b, c, signed_pair);
+    VornCrypt_Sign(&a, &b, &c, &signed_pair);
     Require(signed_pair.first);
     RequireChecksOut(a, c, signed_pair);
-    const int verified = vorncrypt::VerifySignature(a, b, pair);
+    const int verified = VornCrypt_Verify(&a, &b, &pair);
     if (verified != 0 && verified != 1) std::abort();
-    vorncrypt::RecoverValue(a, out, pair);
+    VornCrypt_DecodePublic(&a, &out, &pair);
     Require(out);
     return 0;
 }

@@ -1,4 +1,4 @@
-// The same records into the library's public-key layer and the reference:
+// The same records into the library's public-key exports and the reference:
 // every operation must leave the same words in every record it writes, on
 // both engines. The reference takes milliseconds a call, so an input makes
 // one call (with a key or pair the reference derives first), chosen by the
@@ -10,6 +10,7 @@
 //   bit 3     keys and messages derived from the input's numbers
 //   bit 4     an output in an input's record
 //   bit 5     the portable engine
+//   bit 6     signing by VornCrypt_EncodePublic, not VornCrypt_Sign
 // Three numbers and a pair follow, each a count byte and the counted words;
 // what the input lacks comes from a generator it seeds. Keys, points and
 // pairs are mostly 16 words long, so a count byte below 100 counts 16; up
@@ -19,13 +20,16 @@
 #include <random>
 
 #include "differential/operations.h"
-#include "pk/pk.h"
+#include "engine.h"
+#include "exported_operations.h"
 #include "reference/bignum.h"
 #include "reference/curve.h"
 #include "reference/pk.h"
 
 namespace {
 
+using vorncrypt::differential::kExports;
+using vorncrypt::differential::kExportsEncodePublic;
 using vorncrypt::differential::PublicKeyOperations;
 using vorncrypt::differential::Records;
 namespace reference = vorncrypt::reference;
@@ -76,16 +80,6 @@ struct Input {
     std::mt19937_64 more;
 };
 
-// The engine is chosen when the tables are built.
-void UseEngine(bool portable) {
-    static int current = -1;
-    if (current == static_cast<int>(portable)) return;
-    setenv("VORNCRYPT_PORTABLE", portable ? "1" : "0", 1);
-    vorncrypt::PublicKeyQuit();
-    if (vorncrypt::PublicKeyInit() != 0) std::abort();
-    current = portable;
-}
-
 BigNumber ReferenceKey(const BigNumber& d) {
     BigNumber q;
     reference::MakePublicKey(q, d);
@@ -107,9 +101,12 @@ BigNumber ValueForZeroR(const BigNumber& one_time) {
     return m;
 }
 
+// The exports this input goes through.
+const PublicKeyOperations* exports = &kExports;
+
 template <class Call>
 void RequireSame(const Records& start, Call call) {
-    const auto both = vorncrypt::differential::RunBoth(start, call);
+    const auto both = vorncrypt::differential::RunBoth(start, call, *exports);
     if (both.library == both.reference) return;
     std::fprintf(stderr, "library:\n%s\nreference:\n%s\n", AllWords(both.library).c_str(),
                  AllWords(both.reference).c_str());
@@ -143,6 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool derived = selector & 0x08;
     const bool alias = selector & 0x10;
     UseEngine(selector & 0x20);
+    exports = selector & 0x40 ? &kExportsEncodePublic : &kExports;
     const BigNumber a = in.Number();
     const BigNumber b = in.Number();
     const BigNumber c = in.Number();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # What a vendor gets: installs the build into a fresh prefix and packs it
 # with cpack, checks that both hold exactly the files a vendor ships
-# (libraries stripped of debug sections), then builds the key-checking
-# example against the installed tree three ways (CMake package, pkg-config
-# through CMake, pkg-config on a plain compiler command line) and runs it.
+# (libraries and the program stripped of debug sections), then builds the
+# key-checking example against the installed tree three ways (CMake
+# package, pkg-config through CMake, pkg-config on a plain compiler command
+# line) and runs it, checks which versions the CMake package accepts, and
+# runs the vorncrypt program and, on Linux, each binding from the tree.
 #
 # install_test.sh BUILD_DIR SYSTEM VERSION BUILD_TYPE CC OBJDUMP EMULATOR
 #                 TOOLCHAIN_FILE C_FLAGS LINKER_FLAGS
@@ -27,15 +29,21 @@ package_files=(include/vorncrypt.h
     share/doc/VornCrypt/docs/bindings.md share/doc/VornCrypt/docs/building.md
     share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/performance.md
     share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
-    share/doc/VornCrypt/docs/tool.md)
+    share/doc/VornCrypt/docs/tool.md
+    share/vorncrypt/python/vorncrypt.py share/vorncrypt/csharp/VornCrypt.cs
+    share/vorncrypt/pascal/VornCrypt.pas)
 if [[ $system == windows ]]; then
     program=check_key.exe
-    libraries=(bin/VornCrypt.dll)
-    package_files+=(bin/VornCrypt.dll lib/VornCrypt.def lib/VornCrypt.lib lib/libVornCrypt.dll.a)
+    tool=bin/vorncrypt.exe
+    libraries=(bin/VornCrypt.dll "$tool")
+    package_files+=(bin/VornCrypt.dll lib/VornCrypt.def lib/VornCrypt.lib lib/libVornCrypt.dll.a
+        "$tool")
 else
     program=check_key
-    libraries=("lib/libVornCrypt.so.$version")
-    package_files+=("lib/libVornCrypt.so.$version" lib/libVornCrypt.so.1 lib/libVornCrypt.so)
+    tool=bin/vorncrypt
+    libraries=("lib/libVornCrypt.so.$version" "$tool")
+    package_files+=("lib/libVornCrypt.so.$version" lib/libVornCrypt.so.1 lib/libVornCrypt.so
+        "$tool")
 fi
 printf '%s\n' "${package_files[@]}" | sort >"$work/expected"
 
@@ -162,5 +170,93 @@ for way in package pkg-config plain; do
             run_consumer "$folder" "$status" "$output" "$name" "$key_text"
     done
 done
+
+# The CMake package accepts any request of the same major version up to
+# its own, and no other.
+find_version() {  # find_version REQUEST WANTED: WANTED is found or refused
+    local folder=$work/find-version-$1 outcome=refused
+    cmake -S "$here/find_version" -B "$folder" "${configure_options[@]}" \
+        "-DCMAKE_PREFIX_PATH=$prefix" "-DVORNCRYPT_REQUEST=$1" >"$folder.log" 2>&1 && outcome=found
+    [[ $outcome == "$2" ]] || { cat "$folder.log"; return 1; }
+}
+major=${version%%.*} minor=${version#*.}
+minor=${minor%%.*}
+for entry in "$major.0 found" "$major.$minor found" "$version found" "$major found" \
+    "$major.$((minor + 1)) refused" "$((major + 1)).0 refused" "$((major - 1)).9 refused"; do
+    read -r request outcome <<<"$entry"
+    check "find_package(VornCrypt $request) is $outcome" find_version "$request" "$outcome"
+done
+
+# The vorncrypt program from the tree: a key it issues checks, in the tool
+# and in each binding. On Linux it finds the tree's library by itself.
+tool_run() {  # tool_run ARGUMENTS...
+    (cd "$prefix" && $emulator "./$tool" "$@")
+}
+key_file=$work/vendor.key
+public=$(tool_run keygen "$key_file" | tr -d '\r')
+check "the installed vorncrypt makes a key" test -n "$public"
+issued=$(tool_run sign "$key_file" "Ada Lovelace" | tr -d '\r')
+check "the installed vorncrypt signs" test -n "$issued"
+check "the installed vorncrypt checks what it signed" \
+    grep -qx valid <(tool_run verify "$public" "Ada Lovelace" "$issued" | tr -d '\r')
+check "the installed vorncrypt refuses another name" \
+    grep -qx invalid <(tool_run verify "$public" "Ada Lovelace!" "$issued" | tr -d '\r')
+
+# A library built with the sanitizers cannot be loaded into python, mono or
+# a Pascal program; the bindings' own tests skip that build as well.
+if [[ $system == linux && $c_flags != *sanitize=* ]]; then
+    bindings=$prefix/share/vorncrypt
+    # With no hint where the library is: the module finds the tree's own.
+    check_key_in_python() {  # check_key_in_python NAME KEY, prints the verdict
+        env -u VORNCRYPT_LIBRARY PYTHONPATH="$bindings/python" PYTHONDONTWRITEBYTECODE=1 python3 -c '
+import sys, vorncrypt
+library = vorncrypt.Library()
+assert str(vorncrypt._default_path()).startswith(sys.argv[4]), vorncrypt._default_path()
+print("valid" if library.check_key(int(sys.argv[1], 16), sys.argv[2], sys.argv[3]) else "invalid")
+' "$public" "$1" "$2" "$prefix/lib/"
+    }
+    grouped=$(echo "$issued" | sed 's/..../&-/g')
+    check "the installed Python module checks a typed key" \
+        grep -qx valid <(check_key_in_python "Ada Lovelace" "$grouped"$'\n')
+    check "the installed Python module refuses another name" \
+        grep -qx invalid <(check_key_in_python "Ada Lovelace!" "$issued")
+
+    mkdir -p "$work/csharp"
+    cat >"$work/csharp/Check.cs" <<'CSHARP'
+static class Check {
+    static int Main(string[] arguments) {
+        bool valid = VornCrypt.Keys.Check(arguments[0], arguments[1], arguments[2]);
+        System.Console.WriteLine(valid ? "valid" : "invalid");
+        return valid ? 0 : 1;
+    }
+}
+CSHARP
+    check "the installed C# file compiles with mcs" mcs -warnaserror -out:"$work/csharp/Check.exe" \
+        "$bindings/csharp/VornCrypt.cs" "$work/csharp/Check.cs"
+    # mono looks for libVornCrypt.so on the loader's path alone.
+    check "the installed C# file checks a key under mono" \
+        grep -qx valid <(LD_LIBRARY_PATH=$prefix/lib mono "$work/csharp/Check.exe" "$public" \
+            "Ada Lovelace" "$grouped")
+
+    mkdir -p "$work/pascal"
+    cat >"$work/pascal/check.pas" <<'PASCAL'
+program check;
+{$MODE DELPHI}
+uses VornCrypt;
+begin
+  if VornCrypt_Init <> 0 then
+    Halt(2);
+  if CheckKey(ParamStr(1), UTF8String(ParamStr(2)), ParamStr(3)) then
+    WriteLn('valid')
+  else
+    WriteLn('invalid');
+end.
+PASCAL
+    check "the installed Pascal unit compiles with fpc" fpc -vw -Sew -Fu"$bindings/pascal" \
+        -FU"$work/pascal" -FE"$work/pascal" -Fl"$prefix/lib" "$work/pascal/check.pas"
+    check "the installed Pascal unit checks a key" \
+        grep -qx valid <(LD_LIBRARY_PATH=$prefix/lib "$work/pascal/check" "$public" \
+            "Ada Lovelace" "$grouped")
+fi
 
 finish_checks
