@@ -47,7 +47,7 @@ export declare class VornCrypt {
     /** 132 hex digits: s, then r, each as 16 words. */
     pairText(pair: Pair): string;
     assembleKeys(text: Name): Pair | null;
-    /** Cooks keyText first; false for anything malformed. */
-    checkKey(publicKey: unknown, name: Name, keyText: unknown, options?: NameOptions): boolean;
+    /** Cooks keyText first; false for anything malformed and for a name the encoding cannot hold. */
+    checkKey(publicKey: unknown, name: Name | null | undefined, keyText: unknown, options?: NameOptions): boolean;
     issueKey(privateKey: bigint, name: Name, options?: IssueOptions): string;
 }

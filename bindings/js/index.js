@@ -135,9 +135,8 @@ function codePage(encoding) {
 }
 
 function encode(text, encoding) {
-    const name = encoding.toLowerCase();
-    if (name === "utf-8" || name === "utf8") return new TextEncoder().encode(text);
-    const page = codePage(name);
+    if (isUtf8(encoding)) return new TextEncoder().encode(text);
+    const page = codePage(encoding.toLowerCase());
     const characters = [...text];
     const bytes = new Uint8Array(characters.length);
     characters.forEach((character, i) => {
@@ -151,12 +150,22 @@ function encode(text, encoding) {
     return bytes;
 }
 
+// Throws for an encoding that is no string, or no code page known here.
+function checkEncoding(encoding) {
+    if (typeof encoding !== "string") {
+        throw new TypeError(`encoding must be a string, not ${describe(encoding)}`);
+    }
+    if (!isUtf8(encoding)) codePage(encoding.toLowerCase());
+}
+
+function isUtf8(encoding) {
+    return ["utf-8", "utf8"].includes(encoding.toLowerCase());
+}
+
 function textBytes(text, what, encoding = "utf-8") {
     let bytes;
     if (typeof text === "string") {
-        if (typeof encoding !== "string") {
-            throw new TypeError(`encoding must be a string, not ${describe(encoding)}`);
-        }
+        checkEncoding(encoding);
         bytes = encode(text, encoding);
     } else if (text instanceof Uint8Array) {
         bytes = text;
@@ -447,19 +456,21 @@ export class VornCrypt {
 
     // Whether keyText, as a customer typed it (dashes, spaces, line breaks,
     // either case), is a key for name under publicKey. False for anything
-    // malformed.
+    // malformed, and for a name the encoding cannot represent, for which no
+    // key was ever issued; an encoding not known here is the caller's
+    // mistake and throws.
     checkKey(publicKey, name, keyText, { encoding = "utf-8" } = {}) {
-        if (!passes(() => checkNumber(publicKey, "public key"))) return false;
+        checkEncoding(encoding);
+        if (name === null || name === undefined) return false;
         if (typeof keyText !== "string" && !(keyText instanceof Uint8Array)) return false;
-        const crc = this.calcUserCrc(name, { encoding });
-        let pair;
+        if (!passes(() => checkNumber(publicKey, "public key"))) return false;
         try {
-            pair = this.assembleKeys(this.cookKey(keyText));
+            const crc = this.calcUserCrc(name, { encoding });
+            return this.verify(publicKey, crc, this.assembleKeys(this.cookKey(keyText)));
         } catch (error) {
-            if (error instanceof RangeError) return false; // a zero character
+            if (error instanceof RangeError) return false; // unencodable, a zero character, too long
             throw error;
         }
-        return pair !== null && this.verify(publicKey, crc, pair);
     }
 
     // A fresh key for name: 132 hex digits, or in groups of group digits

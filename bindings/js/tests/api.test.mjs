@@ -206,6 +206,14 @@ test("checkKey answers false to anything malformed", () => {
         assert.equal(library.checkKey(q, "Ada", key), false, String(q));
     }
     assert.equal(library.checkKey(known.public_key, "Ada", key), true);
+    // No key was ever issued for a name its encoding cannot hold.
+    for (const name of [null, undefined, "Ad\0a", "Zoë €"]) {
+        assert.equal(library.checkKey(known.public_key, name, key, { encoding: "latin1" }), false, String(name));
+    }
+    // An encoding not known here is the caller's mistake, not the customer's.
+    assert.throws(() => library.checkKey(known.public_key, "Ada", key, { encoding: "no-such-page" }), RangeError);
+    assert.throws(() => library.checkKey(known.public_key, "Ada", key, { encoding: 1252 }), TypeError);
+    assert.throws(() => library.checkKey(known.public_key, 42, key), TypeError);
 });
 
 test("assembleKeys reads pair text and gives null for anything else", () => {
