@@ -8,6 +8,7 @@
 #include "host_process.h"
 #include "issuing.h"
 #include "messages.h"
+#include "numbers.h"
 #include "progress.h"
 
 namespace {
@@ -71,8 +72,7 @@ int IssueBatch(const BigNumber& private_key, const NameEncoding& encoding,
         }
         const uint32_t checksum = CalcUserCRC(issuable.bytes.c_str());
         NumberPair pair;
-        const BigNumber value = NameValue(issuable.bytes);
-        if (!SignValue(private_key, value, pair)) {
+        if (!SignValue(private_key, FromUint32(checksum), pair)) {
             progress.Interrupt();
             RandomSourceFailure();
             return -1;

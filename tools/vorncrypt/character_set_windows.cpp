@@ -19,12 +19,12 @@ struct NamedCodePage {
 // Lower case; the names iconv uses beside their common aliases. UTF-8
 // needs no conversion and never comes here.
 const NamedCodePage kNamedCodePages[] = {
-    {"us-ascii", 20127},    {"ascii", 20127},     {"iso-8859-1", 28591}, {"iso8859-1", 28591},
-    {"latin1", 28591},      {"iso-8859-2", 28592}, {"latin2", 28592},     {"iso-8859-5", 28595},
-    {"iso-8859-7", 28597},  {"iso-8859-9", 28599}, {"iso-8859-15", 28605}, {"latin-9", 28605},
-    {"koi8-r", 20866},      {"koi8-u", 21866},    {"shift_jis", 932},    {"sjis", 932},
-    {"gbk", 936},           {"gb2312", 936},      {"big5", 950},         {"euc-kr", 51949},
-    {"euc-jp", 20932},      {"macintosh", 10000},
+    {"us-ascii", 20127},   {"ascii", 20127},      {"iso-8859-1", 28591},  {"iso8859-1", 28591},
+    {"latin1", 28591},     {"iso-8859-2", 28592}, {"latin2", 28592},      {"iso-8859-5", 28595},
+    {"iso-8859-7", 28597}, {"iso-8859-9", 28599}, {"iso-8859-15", 28605}, {"latin-9", 28605},
+    {"koi8-r", 20866},     {"koi8-u", 21866},     {"shift_jis", 932},     {"sjis", 932},
+    {"gbk", 936},          {"gb2312", 936},       {"big5", 950},          {"euc-kr", 51949},
+    {"euc-jp", 20932},     {"macintosh", 10000},
 };
 
 std::string Lowered(const std::string& name) {
@@ -37,9 +37,11 @@ std::string Lowered(const std::string& name) {
 UINT NumberedCodePage(const std::string& lowered) {
     for (const char* prefix : {"windows-", "cp", "ibm"}) {
         const std::string start = prefix;
-        if (lowered.compare(0, start.size(), start) != 0 || lowered.size() == start.size()) continue;
+        if (lowered.compare(0, start.size(), start) != 0 || lowered.size() == start.size())
+            continue;
         const std::string digits = lowered.substr(start.size());
-        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5) continue;
+        if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 5)
+            continue;
         return static_cast<UINT>(std::strtoul(digits.c_str(), nullptr, 10));
     }
     return 0;

@@ -95,5 +95,5 @@ KeyCheck CheckKey(const BigNumber& public_key, const std::string& name_bytes,
     if (AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) == 0) return KeyCheck::kNotAKey;
     const BigNumber value = NameValue(name_bytes);
     return VornCrypt_Verify(&public_key, &value, &pair) == 1 ? KeyCheck::kValid
-                                                              : KeyCheck::kInvalid;
+                                                             : KeyCheck::kInvalid;
 }

@@ -26,7 +26,8 @@ struct IssuableName {
 
 // Empty when the name can be given a key; else why not (a name that is
 // not written in the encoding, or that cooks to nothing).
-std::string PrepareName(const NameEncoding& encoding, std::string_view name, IssuableName& issuable);
+std::string PrepareName(const NameEncoding& encoding, std::string_view name,
+                        IssuableName& issuable);
 std::string ShortenedWarning();
 
 BigNumber NameValue(const std::string& bytes);

@@ -182,12 +182,12 @@ int SignOne(const BigNumber& private_key, const Arguments& arguments) {
     const std::string problem = PrepareName(options.encoding, name, issuable);
     if (!problem.empty()) return InputError(problem);
     if (issuable.shortened) Warning(ShortenedWarning());
+    const uint32_t checksum = CalcUserCRC(issuable.bytes.c_str());
     NumberPair pair;
-    if (!SignValue(private_key, NameValue(issuable.bytes), pair)) return RandomSourceFailure();
+    if (!SignValue(private_key, FromUint32(checksum), pair)) return RandomSourceFailure();
     const std::string key = KeyText(pair, options.group);
     VornCrypt_PairEnd(&pair);
-    const std::string line =
-        options.json ? IssuedLine(name, CalcUserCRC(issuable.bytes.c_str()), key, true) : key;
+    const std::string line = options.json ? IssuedLine(name, checksum, key, true) : key;
     std::printf("%s\n", line.c_str());
     return 0;
 }

@@ -20,8 +20,9 @@ KeyFileResult SystemError(int error) {
 // The path as one word of a shell's command line.
 std::string ShellWord(const char* path) {
     const std::string text = path;
-    if (!text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                "0123456789/._-+,:@%") == std::string::npos) {
+    if (!text.empty() &&
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789/._-+,:@%") == std::string::npos) {
         return text;
     }
     std::string quoted = "'";

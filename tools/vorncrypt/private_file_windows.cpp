@@ -80,7 +80,8 @@ KeyFileResult CheckAccessList(HANDLE file) {
                                         &owner, nullptr, &list, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) return SystemError(error);
     KeyFileResult result = Ok();
-    if (list == nullptr) result = {KeyFileOutcome::kAccessibleByOthers, "it has no access list", {}};
+    if (list == nullptr)
+        result = {KeyFileOutcome::kAccessibleByOthers, "it has no access list", {}};
     for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
         ACE_HEADER* entry = nullptr;
         if (!GetAce(list, i, reinterpret_cast<void**>(&entry))) continue;
@@ -88,7 +89,8 @@ KeyFileResult CheckAccessList(HANDLE file) {
             continue;
         PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
         if (MayHoldTheKey(sid, owner, user.Sid())) continue;
-        result = {KeyFileOutcome::kAccessibleByOthers, "its access list admits " + SidText(sid), {}};
+        result = {
+            KeyFileOutcome::kAccessibleByOthers, "its access list admits " + SidText(sid), {}};
         break;
     }
     LocalFree(descriptor);
@@ -155,8 +157,9 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
 }
 
 KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
-    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
     KeyFileResult result = Examine(file);
     if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(file, bytes, capacity, size);

@@ -52,7 +52,8 @@ void Progress::Interrupt() {
 void Progress::Show(Clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - start_).count();
     std::string line = std::to_string(count_) + " names";
-    if (seconds > 0) line += ", " + std::to_string(static_cast<long>(count_ / seconds)) + " a second";
+    if (seconds > 0)
+        line += ", " + std::to_string(static_cast<long>(count_ / seconds)) + " a second";
     if (total_bytes_ > 0 && bytes_ > 0) {
         const int64_t left = total_bytes_ > bytes_ ? total_bytes_ - bytes_ : 0;
         line += ", " + Duration(seconds * static_cast<double>(left) / static_cast<double>(bytes_)) +
