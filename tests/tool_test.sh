@@ -343,9 +343,8 @@ check "pubkey --format c" 0 '^\{\{16(, 0x[0-9a-f]{4}){16}\}\}$' '^$' pubkey --fo
 read -ra words <<<"$(tr -d '{},' <<<"$out")"
 from_words=
 for ((i = ${#words[@]} - 1; i >= 1; i--)); do from_words+=${words[i]#0x}; done
-from_words=${from_words##+(0)}
-[[ $((16#${from_words:0:8})) == $((16#${public:0:8})) && ${from_words#"${from_words%%[!0]*}"} == "$public" ]] \
-    && pass || fail "the C initialiser reads back as $from_words, not $public"
+from_words=${from_words#"${from_words%%[!0]*}"}
+[[ $from_words == "$public" ]] && pass || fail "the C initialiser reads back as $from_words, not $public"
 check "pubkey --format=hex" 0 "^$public\$" '^$' pubkey --format=hex "$work/key"
 
 # Issuing and checking in bulk. Lines end in LF or CRLF, the last perhaps
@@ -442,17 +441,24 @@ code=${PIPESTATUS[0]}
 [[ $code == 0 && $verdicts =~ ^\ *100000\ valid$ ]] && pass || fail "100,000 keys checked: $code '$verdicts'"
 
 # On a terminal a long batch shows its progress, and the time left when its
-# input is a file. 300,000 lines take several seconds even on a fast machine.
+# input is a file. 200,000 lines take seconds even on a fast machine; the
+# pipe pauses for longer than the delay before progress shows.
 if ((!windows)) && command -v script >/dev/null; then
-    cat "$work/many_issued" "$work/many_issued" "$work/many_issued" >"$work/long"
+    cat "$work/many_issued" "$work/many_issued" >"$work/long"
     for source in file pipe; do
-        if [[ $source == file ]]; then redirect="<'$work/long'"; else redirect="< <(cat '$work/long')"; fi
+        if [[ $source == file ]]; then
+            redirect="<'$work/long'"
+            lines=200000
+        else
+            redirect="< <(head -n 1000 '$work/long'; sleep 1.5; sed -n 1001,2000p '$work/long')"
+            lines=2000
+        fi
         timeout --kill-after=5 600 script -qec \
             "'$1' verify '$public' - $redirect >/dev/null; echo status \$?" /dev/null >"$work/typescript"
         shown=$(tr '\r' '\n' <"$work/typescript")
         left=0
         grep -Eq '^[0-9]+ names, [0-9]+ a second, ([0-9]+ min )?[0-9]+ s left' <<<"$shown" && left=1
-        if grep -Eq '^[0-9]+ names, [0-9]+ a second' <<<"$shown" && grep -q '^300000 names' <<<"$shown" &&
+        if grep -Eq '^[0-9]+ names, [0-9]+ a second' <<<"$shown" && grep -q "^$lines names" <<<"$shown" &&
             grep -q 'status 0' <<<"$shown" && [[ $left == $([[ $source == file ]] && echo 1 || echo 0) ]]; then
             pass
         else
