@@ -258,6 +258,10 @@ check "unknown encoding" 2 '^$' "unknown encoding 'no-such-set'" \
 if ((!windows)); then
     check "a name that is not UTF-8" 2 '^$' 'not UTF-8: byte 0xfc at position 2' \
         sign "$work/key" $'J\xfcrgen'
+    # iconv's look-alikes are refused too: the key is for the exact name.
+    check "a character only transliterated" 2 '^$' \
+        "^vorncrypt: the name's character U\\+00EB 'ë' cannot be written in ASCII//TRANSLIT$" \
+        sign --encoding ASCII//TRANSLIT "$work/key" "Zoë"
 fi
 
 # Names that make poor keys: one that cooks to nothing is refused; one whose
@@ -349,12 +353,13 @@ check "pubkey --format=hex" 0 "^$public\$" '^$' pubkey --format=hex "$work/key"
 
 # Issuing and checking in bulk. Lines end in LF or CRLF, the last perhaps
 # in nothing; a line that cannot have a key is reported with its number and
-# the others are issued.
-printf 'Ada Lovelace\nBob\r\n\n   \nZoë\nJürgen Größ\nlast' >"$work/names"
+# the others are issued. A name may hold a tab: the key follows the last.
+printf 'Ada Lovelace\nBob\r\n\n   \nZoë\nJürgen Größ\nAnn\t"Q" O\\Brien\nlast' >"$work/names"
 run_with_input "$work/names" sign "$work/key" -
 printf '%s\n' "$out" >"$work/issued"
-if [[ $code == 2 && $(cut -f1 "$work/issued" | paste -sd '|') == "Ada Lovelace|Bob|Zoë|Jürgen Größ|last" &&
-    -z $(cut -f2 "$work/issued" | grep -Ev '^[0-9a-f]{132}$') &&
+if [[ $code == 2 &&
+    $(sed 's/\t[^\t]*$//' "$work/issued" | paste -sd '|') == "Ada Lovelace|Bob|Zoë|Jürgen Größ|Ann"$'\t''"Q" O\Brien|last' &&
+    -z $(sed 's/.*\t//' "$work/issued" | grep -Ev '^[0-9a-f]{132}$') &&
     $err == "vorncrypt: line 3: the name is empty"*$'\n'"vorncrypt: line 4: the name is empty"* &&
     $(wc -l <<<"$err") == 2 ]]; then
     pass
@@ -363,7 +368,7 @@ else
 fi
 check "a batch key verifies alone" 0 '^valid$' '^$' verify "$public" "Zoë" "$(sed -n 3p "$work/issued" | cut -f2)"
 run_with_input "$work/issued" verify "$public" -
-[[ $code == 0 && $out == $'valid\nvalid\nvalid\nvalid\nvalid' && -z $err ]] && pass ||
+[[ $code == 0 && $out == $'valid\nvalid\nvalid\nvalid\nvalid\nvalid' && -z $err ]] && pass ||
     fail "batch verify: status $code, stdout '$out', stderr '$err'"
 { sed -n 1p "$work/issued"; sed -n 2p "$work/issued" | tr 0123456789abcdef 123456789abcdef0
   printf 'no tab\n'; sed -n 3p "$work/issued" | tr -d '\n'; } >"$work/mixed"
@@ -374,7 +379,7 @@ run_with_input "$work/mixed" verify "$public" -
 grep -v Zoë "$work/issued" >"$work/all_but_one"
 sed -n 3p "$work/issued" | tr a-f b-fa >>"$work/all_but_one"
 run_with_input "$work/all_but_one" verify "$public" -
-[[ $code == 1 && $out == $'valid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
+[[ $code == 1 && $out == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
     fail "batch verify with one invalid key: status $code, stdout '$out'"
 
 printf 'Zoë ☃\nJürgen Größ\n' >"$work/ansi_names"
@@ -390,7 +395,7 @@ run_with_input "$work/ansi_issued" verify "$public" -
 [[ $code == 1 && $out == invalid ]] && pass || fail "batch verify of a windows-1252 key as UTF-8: $out"
 
 # JSON Lines: name, checksum (as crc prints it) and key, read by a JSON
-# parser and checked again.
+# parser and checked again; quotes, backslashes and tabs are escaped.
 run_with_input "$work/names" sign --json "$work/key" -
 printf '%s\n' "$out" >"$work/issued.json"
 python3 - "$work/issued.json" >"$work/from_json" <<'EOF' || fail "JSON lines: not JSON"
@@ -398,16 +403,16 @@ import json, sys
 for line in open(sys.argv[1], encoding="utf-8"):
     entry = json.loads(line)
     assert sorted(entry) == ["checksum", "key", "name"], entry
-    print(f"{entry['name']}\t{entry['checksum']}\t{entry['key']}")
+    print(f"{entry['name']}\x1f{entry['checksum']}\x1f{entry['key']}")
 EOF
 json_ok=1
-while IFS=$'\t' read -r json_name checksum key; do
+while IFS=$'\x1f' read -r json_name checksum key; do
     run crc "$json_name"
     [[ $out == "$checksum" ]] || json_ok=0
     run verify "$public" "$json_name" "$key"
     [[ $out == valid ]] || json_ok=0
 done <"$work/from_json"
-[[ $json_ok == 1 && $(wc -l <"$work/from_json") == 5 ]] && pass || fail "JSON lines: $(cat "$work/from_json")"
+[[ $json_ok == 1 && $(cut -d $'\x1f' -f1 "$work/from_json" | paste -sd '|') == "Ada Lovelace|Bob|Zoë|Jürgen Größ|Ann"$'\t''"Q" O\Brien|last' ]] && pass || fail "JSON lines: $(cat "$work/from_json")"
 
 # Lost output stops a batch with the system's reason.
 seq -f 'Customer %g' 1 20000 >"$work/lost_names"
