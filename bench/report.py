@@ -2,14 +2,16 @@
 """Turns Google Benchmark's JSON (run with repetitions) into tables: every
 benchmark's median time and rate; the library's operations as time divided
 by each peer's that does the same job, with the targets; and, when given the
-Windows DLL's timings, the DLL under wine beside the Linux library. Ratios
-carry from one machine to another; absolute times do not.
+Windows DLL's timings, the DLL under wine beside the Linux library; when
+given the tool's issuing rates, keys issued in one process beside a loop of
+one process a key. Ratios carry from one machine to another; absolute times
+do not.
 
 When given the WebAssembly module's timings in node too, the module beside
 libsodium-wrappers' Ed25519 in the same process, and beside the Linux
 library.
 
-Usage: report.py RESULTS.json [DLL_TIMINGS.txt [WASM_TIMINGS.txt]]"""
+Usage: report.py RESULTS.json [DLL_TIMINGS.txt [WASM_TIMINGS.txt [ISSUING_RATES.txt]]]"""
 import json
 import sys
 
@@ -37,6 +39,10 @@ COMPARISONS = [
 
 # The DLL under wine against the Linux library, and the bound for each.
 DLL_BOUNDS = {"VornCrypt/Verify": 2.5}
+
+# Names a second issued in one process, at least this many times the rate
+# of a loop of single calls.
+BATCH_TARGET = 50
 
 
 def medians(report):
@@ -128,7 +134,19 @@ def print_wasm(times, path):
               f"{node[name] / node[peer]:.2f} | {native} | {ratio} |")
 
 
-def main(results, dll_timings=None, wasm_timings=None):
+def print_issuing(path):
+    with open(path) as file:
+        per_name = {name: float(seconds) for name, seconds in map(str.split, file)}
+    batch, loop = per_name["vorncrypt/sign-batch"], per_name["vorncrypt/sign-loop"]
+    ratio = loop / batch
+    print("| issuing keys | per name | names a second | rate ÷ the loop's | target |")
+    print("|---|---|---|---|---|")
+    print(f"| sign KEYFILE - (one process) | {readable(batch)} | {1 / batch:,.0f} | "
+          f"{ratio:,.0f} | ≥ {BATCH_TARGET}: {'met' if ratio >= BATCH_TARGET else 'missed'} |")
+    print(f"| sign KEYFILE NAME (a process a name) | {readable(loop)} | {1 / loop:,.0f} | 1 | |")
+
+
+def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None):
     with open(results) as file:
         report = json.load(file)
     times, repetitions = medians(report)
@@ -145,6 +163,9 @@ def main(results, dll_timings=None, wasm_timings=None):
     if wasm_timings:
         print()
         print_wasm(times, wasm_timings)
+    if issuing_rates:
+        print()
+        print_issuing(issuing_rates)
 
 
 if __name__ == "__main__":

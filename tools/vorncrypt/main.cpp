@@ -1,49 +1,117 @@
 // vorncrypt: the command-line host program for issuing and checking
 // registration keys. It links the shared library and uses nothing but its
 // public header, as a vendor's program would.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "batch.h"
+#include "demo.h"
+#include "host_process.h"
+#include "issuing.h"
 #include "key_file.h"
+#include "messages.h"
+#include "name_encoding.h"
 #include "numbers.h"
 #include "secrets.h"
 #include "vorncrypt.h"
 
 namespace {
 
-// 1 for a refused pair and for anything the system would not do; 2 only
-// for a command line that is wrong.
-constexpr int kFailure = 1;
-constexpr int kUsageError = 2;
-
 const char kUsage[] =
     "usage: vorncrypt demo                         the whole flow on fresh keys\n"
     "       vorncrypt keygen FILE                  new private key into FILE, print public key\n"
-    "       vorncrypt pubkey FILE                  print the public key of key file FILE\n"
-    "       vorncrypt sign FILE NAME               pair text for the checksum of NAME\n"
-    "       vorncrypt verify PUBLIC NAME PAIRTEXT  'valid' (exit 0) or 'invalid' (exit 1)\n"
-    "       vorncrypt crc TEXT                     checksum of TEXT as cooked for user names\n"
+    "       vorncrypt pubkey [--format hex|c] FILE the public key of key file FILE, as hex or\n"
+    "                                              as a C BigNumber initialiser\n"
+    "       vorncrypt sign [OPTIONS] FILE NAME     the key for NAME (132 hex digits)\n"
+    "       vorncrypt sign [OPTIONS] FILE -        a name<TAB>key line for each name on\n"
+    "                                              standard input, one name a line\n"
+    "       vorncrypt verify [--encoding ENC] PUBLIC NAME KEY\n"
+    "                                              'valid' (exit 0) or 'invalid' (exit 1)\n"
+    "       vorncrypt verify [--encoding ENC] PUBLIC -\n"
+    "                                              'valid' or 'invalid' for each name<TAB>key\n"
+    "                                              line; exit 0 only when all are valid\n"
+    "       vorncrypt crc [--encoding ENC] TEXT    checksum of TEXT as cooked for user names\n"
     "       vorncrypt cook TEXT                    TEXT without spaces, lowered\n"
     "       vorncrypt cookkey TEXT                 the hex digits of TEXT, lowered\n"
     "       vorncrypt --help | -h | help           this text\n"
     "       vorncrypt --version                    the library's version\n"
+    "options of sign (and --encoding of verify and crc):\n"
+    "       --encoding ENC   the bytes the checking program passes for a name: names are\n"
+    "                        typed in UTF-8 (the default) and converted to ENC, such as\n"
+    "                        windows-1252 for a Windows program that passes its ANSI code page\n"
+    "       --group N        the key in groups of N digits joined by '-'\n"
+    "       --json           JSON lines of name, checksum and key (with -)\n"
+    "       --               ends the options; a NAME may then start with '-'\n"
     "numbers are plain big-endian hex; a key file is one line of hex that only\n"
-    "its owner may access; exit status 0 done, 1 refused or failed, 2 usage error\n";
+    "its owner may access; a typed key may hold separators, spaces and either case;\n"
+    "exit status 0 done, 1 refused or failed, 2 usage error or unusable input\n";
 
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "vorncrypt: %s\n", message.c_str());
-    std::fputs("try 'vorncrypt --help' for usage\n", stderr);
-    return kUsageError;
+// The options a command takes, each spelled --name VALUE or --name=VALUE,
+// apart from --json, which takes no value.
+struct Options {
+    NameEncoding encoding;
+    size_t group = 0;
+    bool json = false;
+    bool c_format = false;
+};
+
+struct Arguments {
+    std::vector<std::string> positional;
+    Options options;
+};
+
+// An unknown name or a refused value: the reason; empty when taken.
+std::string TakeOption(const std::string& name, const std::string& value, Options& options) {
+    if (name == "encoding") {
+        if (!options.encoding.Open(value)) return "unknown encoding '" + value + "'";
+    } else if (name == "group") {
+        const size_t digits = value.find_first_not_of("0123456789");
+        const unsigned long size = digits == std::string::npos && !value.empty() && value.size() < 4
+                                       ? std::stoul(value)
+                                       : 0;
+        if (size == 0) return "--group takes a number of digits, 1 or more";
+        options.group = size;
+    } else if (name == "format") {
+        if (value != "hex" && value != "c") return "--format takes hex or c";
+        options.c_format = value == "c";
+    }
+    return {};
 }
 
-int Failure(const std::string& message) {
-    std::fprintf(stderr, "vorncrypt: %s\n", message.c_str());
-    return kFailure;
+int Help(const Arguments&) {
+    std::fputs(kUsage, stdout);
+    return 0;
 }
 
-int RandomSourceFailure() { return Failure("the system's random source failed"); }
+int Crc(const Arguments& arguments) {
+    std::string bytes;
+    std::string problem;
+    if (!arguments.options.encoding.Encode(arguments.positional[0], bytes, problem)) {
+        return InputError(problem);
+    }
+    std::printf("%08x\n", static_cast<unsigned>(CalcUserCRC(bytes.c_str())));
+    return 0;
+}
+
+int Cook(const Arguments& arguments) {
+    std::printf("%s\n", Cooked(CookText, arguments.positional[0]).c_str());
+    return 0;
+}
+
+int CookHexKey(const Arguments& arguments) {
+    std::printf("%s\n", Cooked(CookKey, arguments.positional[0]).c_str());
+    return 0;
+}
+
+int Version(const Arguments&) {
+    std::printf("vorncrypt %d.%d.%d\n", VORNCRYPT_VERSION_MAJOR, VORNCRYPT_VERSION_MINOR,
+                VORNCRYPT_VERSION_PATCH);
+    return 0;
+}
+
+int RunDemo(const Arguments&) { return Demo(); }
 
 // A key file that cannot be used: the system's reason, a refusal to use a
 // key others may reach, or an argument that names no key file.
@@ -55,234 +123,198 @@ int KeyFileError(const char* path, const char* action, const KeyFileResult& resu
                            result.detail);
         case KeyFileOutcome::kAccessibleByOthers:
             return Failure("key file " + quoted + " is accessible by others (" + result.detail +
-                           "); a private key file must be its owner's alone");
+                           "); a private key file must be its owner's alone" +
+                           (result.remedy.empty() ? "" : ": " + result.remedy));
         case KeyFileOutcome::kNotARegularFile:
             return UsageError(quoted + " is not a regular file, so not a key file");
         case KeyFileOutcome::kWrongForm:
-            return UsageError(quoted + " is not a private key file");
+            return UsageError(quoted + " is not a private key file: " + result.detail);
         case KeyFileOutcome::kOk:
             break;
     }
     return 0;
 }
 
-// Cooked text is never longer than its source, so a buffer one larger than
-// the source always has room for all of it.
-std::string Cooked(void (*cook)(char*, const char*, int32_t), const char* text) {
-    std::string buffer(std::strlen(text) + 1, '\0');
-    cook(buffer.data(), text, static_cast<int32_t>(buffer.size()));
-    buffer.resize(std::strlen(buffer.c_str()));
-    return buffer;
-}
-
-BigNumber NameValue(const char* name) { return FromUint32(CalcUserCRC(name)); }
-
-// Signs again with a fresh one-time number in the rare case that r is zero.
-bool SignName(const BigNumber& private_key, const char* name, NumberPair& pair) {
-    const BigNumber value = NameValue(name);
-    BigNumber one_time{};
-    bool drawn = true;
-    do {
-        drawn = DrawScalar(one_time);
-        if (drawn) VornCrypt_Sign(&private_key, &one_time, &value, &pair);
-    } while (drawn && IsZero(pair.first));
-    WipeNumber(one_time);
-    return drawn;
-}
-
-void PrintPublicKey(const BigNumber& private_key) {
+BigNumber PublicKeyOf(const BigNumber& private_key) {
     BigNumber public_key;
     VornCrypt_MakePublicKey(&public_key, &private_key);
-    std::printf("%s\n", FormatHex(public_key).c_str());
+    return public_key;
 }
 
-int Help(char**) {
-    std::fputs(kUsage, stdout);
-    return 0;
-}
-
-int Crc(char** arguments) {
-    std::printf("%08X\n", CalcUserCRC(arguments[0]));
-    return 0;
-}
-
-int Cook(char** arguments) {
-    std::printf("%s\n", Cooked(CookText, arguments[0]).c_str());
-    return 0;
-}
-
-int CookHexKey(char** arguments) {
-    std::printf("%s\n", Cooked(CookKey, arguments[0]).c_str());
-    return 0;
-}
-
-int Version(char**) {
-    std::printf("vorncrypt %d.%d.%d\n", VORNCRYPT_VERSION_MAJOR, VORNCRYPT_VERSION_MINOR,
-                VORNCRYPT_VERSION_PATCH);
-    return 0;
-}
-
-int KeyGen(char** arguments) {
+int KeyGen(const Arguments& arguments) {
+    const char* path = arguments.positional[0].c_str();
     BigNumber private_key;
     if (!DrawScalar(private_key)) return RandomSourceFailure();
-    const KeyFileResult written = WriteKeyFile(arguments[0], private_key);
+    const KeyFileResult written = WriteKeyFile(path, private_key);
     const bool created = written.outcome == KeyFileOutcome::kOk;
-    if (created) PrintPublicKey(private_key);
+    if (created) std::printf("%s\n", FormatHex(PublicKeyOf(private_key)).c_str());
     WipeNumber(private_key);
-    return created ? 0 : KeyFileError(arguments[0], "create", written);
+    return created ? 0 : KeyFileError(path, "create", written);
 }
 
-// Runs use on the key of the file named by the first argument, with the
-// arguments after it, and wipes the key afterwards.
-int WithKeyFile(char** arguments, int (*use)(const BigNumber& private_key, char** rest)) {
+// Runs use on the key of the file named by the first argument, and wipes
+// the key afterwards.
+template <typename Use>
+int WithKeyFile(const Arguments& arguments, Use use) {
+    const char* path = arguments.positional[0].c_str();
     BigNumber private_key{};
-    const KeyFileResult read = ReadKeyFile(arguments[0], private_key);
-    const int status = read.outcome == KeyFileOutcome::kOk
-                           ? use(private_key, arguments + 1)
-                           : KeyFileError(arguments[0], "read", read);
+    const KeyFileResult read = ReadKeyFile(path, private_key);
+    const int status =
+        read.outcome == KeyFileOutcome::kOk ? use(private_key) : KeyFileError(path, "read", read);
     WipeNumber(private_key);
     return status;
 }
 
-int PublicKey(char** arguments) {
-    return WithKeyFile(arguments, [](const BigNumber& private_key, char**) {
-        PrintPublicKey(private_key);
+int PublicKey(const Arguments& arguments) {
+    return WithKeyFile(arguments, [&](const BigNumber& private_key) {
+        const BigNumber public_key = PublicKeyOf(private_key);
+        const std::string text =
+            arguments.options.c_format ? FormatCInitialiser(public_key) : FormatHex(public_key);
+        std::printf("%s\n", text.c_str());
         return 0;
     });
 }
 
-int Sign(char** arguments) {
-    return WithKeyFile(arguments, [](const BigNumber& private_key, char** name) {
-        NumberPair pair;
-        if (!SignName(private_key, name[0], pair)) return RandomSourceFailure();
-        std::printf("%s\n", FormatPairText(pair).c_str());
-        VornCrypt_PairEnd(&pair);
-        return 0;
-    });
-}
-
-int Verify(char** arguments) {
-    BigNumber public_key;
-    if (!ParseHex(arguments[0], public_key)) return UsageError("PUBLIC is not a hex number");
+int SignOne(const BigNumber& private_key, const Arguments& arguments) {
+    const Options& options = arguments.options;
+    const std::string& name = arguments.positional[1];
+    IssuableName issuable;
+    const std::string problem = PrepareName(options.encoding, name, issuable);
+    if (!problem.empty()) return InputError(problem);
+    if (issuable.shortened) Warning(ShortenedWarning());
+    const uint32_t checksum = CalcUserCRC(issuable.bytes.c_str());
     NumberPair pair;
-    if (AssembleKeys(&pair, arguments[2]) == 0) return UsageError("PAIRTEXT is not pair text");
-    const BigNumber value = NameValue(arguments[1]);
-    const bool valid = VornCrypt_Verify(&public_key, &value, &pair) == 1;
+    if (!SignValue(private_key, FromUint32(checksum), pair)) return RandomSourceFailure();
+    const std::string key = KeyText(pair, options.group);
+    VornCrypt_PairEnd(&pair);
+    const std::string line = options.json ? IssuedLine(name, checksum, key, true) : key;
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+int Sign(const Arguments& arguments) {
+    return WithKeyFile(arguments, [&](const BigNumber& private_key) {
+        if (arguments.positional[1] != "-") return SignOne(private_key, arguments);
+        const IssueOptions options{arguments.options.group, arguments.options.json};
+        return IssueBatch(private_key, arguments.options.encoding, options);
+    });
+}
+
+int Verify(const Arguments& arguments) {
+    const std::vector<std::string>& positional = arguments.positional;
+    const bool batch = positional.size() == 2;
+    if (batch && positional[1] != "-") {
+        return UsageError("verify takes PUBLIC NAME KEY, or PUBLIC and - for lines of input");
+    }
+    BigNumber public_key;
+    if (!ParseHex(positional[0], public_key) || !IsUsablePublicKey(public_key)) {
+        return UsageError("PUBLIC is not a usable public key");
+    }
+    if (batch) return CheckBatch(public_key, arguments.options.encoding);
+    std::string bytes;
+    std::string problem;
+    if (!arguments.options.encoding.Encode(positional[1], bytes, problem)) {
+        return InputError(problem);
+    }
+    const KeyCheck check = CheckKey(public_key, bytes, positional[2]);
+    if (check == KeyCheck::kNotAKey) return UsageError("KEY is not a key's text");
+    const bool valid = check == KeyCheck::kValid;
     std::puts(valid ? "valid" : "invalid");
     return valid ? 0 : kFailure;
 }
 
-// The whole flow a vendor runs, on a key pair made for this run only.
-int Demo(char**) {
-    int failures = 0;
-    auto step = [&failures](bool ok, const char* what) {
-        std::printf("   %-45s %s\n", what, ok ? "yes" : "NO");
-        failures += ok ? 0 : 1;
-    };
-    std::puts("VornCrypt demonstration: issuing and checking a registration key");
-
-    std::puts("1. The vendor makes a key pair (fresh for this run; the private key is not shown).");
-    BigNumber private_key;
-    if (!DrawScalar(private_key)) return RandomSourceFailure();
-    BigNumber public_key;
-    VornCrypt_MakePublicKey(&public_key, &private_key);
-    std::printf("   public key  %s\n", FormatHex(public_key).c_str());
-
-    const char* typed = "  Ada   LOVELACE ";
-    std::printf("2. A customer registers as \"%s\".\n", typed);
-    std::printf("   cooked      \"%s\"\n", Cooked(CookText, typed).c_str());
-    const BigNumber value = NameValue(typed);
-    std::printf("   checksum    %s\n", FormatHex(value).c_str());
-
-    std::puts("3. The vendor signs the checksum.");
-    NumberPair pair;
-    VornCrypt_PairBegin(&pair);
-    if (!SignName(private_key, typed, pair)) return RandomSourceFailure();
-    std::printf("   r           %s\n   s           %s\n", FormatHex(pair.first).c_str(),
-                FormatHex(pair.second).c_str());
-    const std::string text = FormatPairText(pair);
-    std::printf("   pair text   %s\n", text.c_str());
-
-    std::puts("4. The customer's copy of the program checks the key.");
-    NumberPair read;
-    step(AssembleKeys(&read, text.c_str()) == 1 && std::memcmp(&read, &pair, sizeof pair) == 0,
-         "pair text reads back to the same pair");
-    step(VornCrypt_Verify(&public_key, &value, &read) == 1, "signature valid for the name");
-    BigNumber recovered;
-    VornCrypt_DecodePublic(&public_key, &recovered, &read);
-    std::printf("   recovered   %s\n", FormatHex(recovered).c_str());
-    step(Compare(recovered, value) == 0, "recovered value is the checksum");
-    const BigNumber other = NameValue("Alan Turing");
-    step(VornCrypt_Verify(&public_key, &other, &read) == 0, "refused for the name \"Alan Turing\"");
-    NumberPair tampered = read;
-    tampered.second.word[1] ^= 0x0010;
-    step(VornCrypt_Verify(&public_key, &value, &tampered) == 0,
-         "refused once a pair word is changed");
-
-    std::puts("5. The vendor hands the customer a secret value.");
-    BigNumber sender_secret;
-    if (!DrawScalar(sender_secret)) return RandomSourceFailure();
-    BigNumber message;
-    VornCrypt_EncodeSecret(&public_key, &message, &sender_secret);
-    std::printf("   message     %s\n", FormatHex(message).c_str());
-    BigNumber receiver_secret;
-    VornCrypt_DecodeSecret(&private_key, &message, &receiver_secret);
-    step(!IsZero(sender_secret) && Compare(sender_secret, receiver_secret) == 0,
-         "both sides hold the same shared value");
-
-    VornCrypt_PairEnd(&pair);
-    VornCrypt_PairEnd(&read);
-    WipeNumber(private_key);
-    WipeNumber(sender_secret);
-    WipeNumber(receiver_secret);
-    std::puts(failures == 0 ? "All steps behaved as they should." : "Some steps FAILED.");
-    return failures == 0 ? 0 : kFailure;
-}
-
 struct Command {
     const char* name;
-    int arguments;
-    int (*run)(char** arguments);
+    size_t fewest;  // positional arguments
+    size_t most;
+    const char* options;  // the option names it takes, each between spaces
+    int (*run)(const Arguments& arguments);
 };
 
 const Command kCommands[] = {
-    {"demo", 0, Demo}, {"keygen", 1, KeyGen},      {"pubkey", 1, PublicKey},
-    {"sign", 2, Sign}, {"verify", 3, Verify},      {"crc", 1, Crc},
-    {"cook", 1, Cook}, {"cookkey", 1, CookHexKey}, {"--help", 0, Help},
-    {"-h", 0, Help},   {"help", 0, Help},          {"--version", 0, Version},
+    {"demo", 0, 0, "", RunDemo},
+    {"keygen", 1, 1, "", KeyGen},
+    {"pubkey", 1, 1, " format ", PublicKey},
+    {"sign", 2, 2, " encoding group json ", Sign},
+    {"verify", 2, 3, " encoding ", Verify},
+    {"crc", 1, 1, " encoding ", Crc},
+    {"cook", 1, 1, "", Cook},
+    {"cookkey", 1, 1, "", CookHexKey},
+    {"--help", 0, 0, "", Help},
+    {"-h", 0, 0, "", Help},
+    {"help", 0, 0, "", Help},
+    {"--version", 0, 0, "", Version},
 };
 
-// Standard output is held back and written in one piece at the end, where
-// a failure to write it is seen with its reason: a public key that never
-// arrived must not look like success.
-char output_buffer[1 << 16];
-
-int FinishOutput(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        return Failure(std::string("cannot write standard output: ") + std::strerror(errno));
+// Options may come anywhere among the arguments until "--"; "-" alone is
+// an argument (standard input). Empty when the arguments fit the command,
+// else the reason.
+std::string Parse(const Command& command, const std::vector<std::string>& words,
+                  Arguments& arguments) {
+    bool options_ended = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (options_ended || word.size() < 2 || word[0] != '-') {
+            arguments.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            options_ended = true;
+            continue;
+        }
+        const size_t equals = word.find('=');
+        const std::string name = word.substr(2, equals == std::string::npos ? equals : equals - 2);
+        const bool known = word.compare(0, 2, "--") == 0 && !name.empty() &&
+                           std::strstr(command.options, (" " + name + " ").c_str()) != nullptr;
+        if (!known) return std::string(command.name) + " takes no option " + word;
+        if (name == "json") {
+            if (equals != std::string::npos) return "--json takes no value";
+            arguments.options.json = true;
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        } else if (i + 1 < words.size()) {
+            value = words[++i];
+        } else {
+            return "--" + name + " needs a value";
+        }
+        const std::string refused = TakeOption(name, value, arguments.options);
+        if (!refused.empty()) return refused;
     }
-    return status;
+    const size_t count = arguments.positional.size();
+    if (count < command.fewest || count > command.most) {
+        return std::string(command.name) + " takes " + std::to_string(command.fewest) +
+               (command.most != command.fewest ? " or " + std::to_string(command.most) : "") +
+               " argument(s)";
+    }
+    return {};
 }
 
-int Run(const Command& command, char** arguments) {
+int Run(const Command& command, const Arguments& arguments) {
     if (VornCrypt_Init() != 0) return Failure("out of memory");
     const int status = command.run(arguments);
     VornCrypt_Quit();
     return status;
 }
 
+// Held back and written in large pieces (see FinishOutput).
+char output_buffer[1 << 16];
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
-    if (argc < 2) return UsageError("no command given");
+    const std::vector<std::string> words = Utf8Arguments(argc, argv);
+    if (words.size() < 2) return UsageError("no command given");
     for (const Command& command : kCommands) {
-        if (std::strcmp(argv[1], command.name) != 0) continue;
-        if (argc - 2 != command.arguments) {
-            return UsageError(std::string(command.name) + " takes " +
-                              std::to_string(command.arguments) + " argument(s)");
-        }
-        return FinishOutput(Run(command, argv + 2));
+        if (words[1] != command.name) continue;
+        Arguments arguments;
+        const std::string refused =
+            Parse(command, std::vector<std::string>(words.begin() + 2, words.end()), arguments);
+        if (!refused.empty()) return UsageError(refused);
+        return FinishOutput(Run(command, arguments));
     }
-    return UsageError(std::string("unknown command '") + argv[1] + "'");
+    return UsageError("unknown command '" + words[1] + "'");
 }

@@ -22,6 +22,7 @@ BigNumber BasePointOrder() {
 }
 
 bool ParseHex(std::string_view text, BigNumber& number) {
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
     if (text.empty() || text.size() > kMostHexDigits) return false;
     BigNumber parsed{};
     for (size_t i = 0; i < text.size(); ++i) {
@@ -80,15 +81,36 @@ int Compare(const BigNumber& a, const BigNumber& b) {
 bool IsZero(const BigNumber& number) { return number.word[0] == 0; }
 
 std::string FormatPairText(const NumberPair& pair) {
+    constexpr int kWords = 16;
     std::string text;
     char buffer[8];
     for (const BigNumber* member : {&pair.second, &pair.first}) {
-        std::snprintf(buffer, sizeof buffer, "%02x", member->word[0]);
+        std::snprintf(buffer, sizeof buffer, "%02x", kWords);
         text += buffer;
-        for (int i = 1; i <= member->word[0]; ++i) {
-            std::snprintf(buffer, sizeof buffer, "%04x", member->word[i]);
+        for (int i = 1; i <= kWords; ++i) {
+            const unsigned word = i <= member->word[0] ? member->word[i] : 0;
+            std::snprintf(buffer, sizeof buffer, "%04x", word);
             text += buffer;
         }
     }
     return text;
+}
+
+std::string Grouped(std::string_view text, size_t size) {
+    std::string grouped;
+    for (size_t at = 0; at < text.size(); at += size) {
+        if (at != 0) grouped += '-';
+        grouped += text.substr(at, size);
+    }
+    return grouped;
+}
+
+std::string FormatCInitialiser(const BigNumber& number) {
+    std::string text = "{{" + std::to_string(number.word[0]);
+    char buffer[16];
+    for (int i = 1; i <= number.word[0] && i <= 18; ++i) {
+        std::snprintf(buffer, sizeof buffer, ", 0x%04x", number.word[i]);
+        text += buffer;
+    }
+    return text + "}}";
 }

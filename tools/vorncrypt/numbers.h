@@ -16,7 +16,8 @@ BigNumber BasePointOrder();
 // Room for the hex of any number below 2^256 and a terminator.
 constexpr size_t kHexTextSize = 65;
 
-// False unless text is 1 to 64 hex digits and nothing else.
+// False unless text is hex digits and nothing else, at least one, for a
+// number below 2^256; leading zeros are allowed.
 bool ParseHex(std::string_view text, BigNumber& number);
 // Into a fixed buffer, for secrets: no copy of the digits is left on the
 // heap. The number is normalised and below 2^256. Gives the digits' count.
@@ -29,7 +30,15 @@ int Compare(const BigNumber& a, const BigNumber& b);
 bool IsZero(const BigNumber& number);
 
 // The text AssembleKeys reads back: s, then r, each a two-digit word count
-// and four digits a word, least significant word first.
+// and four digits a word, least significant word first. Both are written
+// with all 16 words, so that every key has the same 132 digits.
 std::string FormatPairText(const NumberPair& pair);
+
+// text in groups of size characters joined by '-', for reading out and
+// typing; the last group may be shorter.
+std::string Grouped(std::string_view text, size_t size);
+
+// The number as a C initialiser of a BigNumber, {{count, 0x..., ...}}.
+std::string FormatCInitialiser(const BigNumber& number);
 
 #endif

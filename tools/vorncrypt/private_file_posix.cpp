@@ -5,15 +5,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "private_file.h"
 
 namespace {
 
-KeyFileResult Ok() { return {KeyFileOutcome::kOk, {}}; }
+KeyFileResult Ok() { return {KeyFileOutcome::kOk, {}, {}}; }
 
 KeyFileResult SystemError(int error) {
-    return {KeyFileOutcome::kSystemError, std::strerror(error)};
+    return {KeyFileOutcome::kSystemError, std::strerror(error), {}};
+}
+
+// The path as one word of a shell's command line.
+std::string ShellWord(const char* path) {
+    const std::string text = path;
+    if (!text.empty() &&
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                               "0123456789/._-+,:@%") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 bool WriteAll(int fd, const char* bytes, size_t size) {
@@ -34,12 +48,12 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
 KeyFileResult Examine(int fd) {
     struct stat status;
     if (fstat(fd, &status) != 0) return SystemError(errno);
-    if (!S_ISREG(status.st_mode)) return {KeyFileOutcome::kNotARegularFile, {}};
+    if (!S_ISREG(status.st_mode)) return {KeyFileOutcome::kNotARegularFile, {}, {}};
     if ((status.st_mode & 077) != 0) {
         char mode[16];
         std::snprintf(mode, sizeof mode, "mode %04o",
                       static_cast<unsigned>(status.st_mode & 07777));
-        return {KeyFileOutcome::kAccessibleByOthers, mode};
+        return {KeyFileOutcome::kAccessibleByOthers, mode, {}};
     }
     return Ok();
 }
@@ -85,6 +99,9 @@ KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, si
     if (fd < 0) return SystemError(errno);
     KeyFileResult result = Examine(fd);
     if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(fd, bytes, capacity, size);
+    if (result.outcome == KeyFileOutcome::kAccessibleByOthers) {
+        result.remedy = "chmod 600 " + ShellWord(path);
+    }
     close(fd);
     return result;
 }

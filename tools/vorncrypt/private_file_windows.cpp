@@ -15,7 +15,16 @@
 
 namespace {
 
-KeyFileResult Ok() { return {KeyFileOutcome::kOk, {}}; }
+// Paths arrive in UTF-8; the wide functions take every path the system can.
+std::wstring WidePath(const char* path) {
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    std::wstring wide(size > 0 ? static_cast<size_t>(size) : 1, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
+    wide.resize(wide.size() - 1);
+    return wide;
+}
+
+KeyFileResult Ok() { return {KeyFileOutcome::kOk, {}, {}}; }
 
 // The system's own words, without the full stop and line end it adds.
 KeyFileResult SystemError(DWORD error) {
@@ -23,8 +32,8 @@ KeyFileResult SystemError(DWORD error) {
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                   nullptr, error, 0, text, sizeof text, nullptr);
     while (length > 0 && std::strchr(" .\r\n", text[length - 1]) != nullptr) --length;
-    if (length == 0) return {KeyFileOutcome::kSystemError, "error " + std::to_string(error)};
-    return {KeyFileOutcome::kSystemError, std::string(text, length)};
+    if (length == 0) return {KeyFileOutcome::kSystemError, "error " + std::to_string(error), {}};
+    return {KeyFileOutcome::kSystemError, std::string(text, length), {}};
 }
 
 // The user this process runs as, in a buffer with room for any SID.
@@ -71,7 +80,8 @@ KeyFileResult CheckAccessList(HANDLE file) {
                                         &owner, nullptr, &list, nullptr, &descriptor);
     if (error != ERROR_SUCCESS) return SystemError(error);
     KeyFileResult result = Ok();
-    if (list == nullptr) result = {KeyFileOutcome::kAccessibleByOthers, "it has no access list"};
+    if (list == nullptr)
+        result = {KeyFileOutcome::kAccessibleByOthers, "it has no access list", {}};
     for (DWORD i = 0; list != nullptr && i < list->AceCount; ++i) {
         ACE_HEADER* entry = nullptr;
         if (!GetAce(list, i, reinterpret_cast<void**>(&entry))) continue;
@@ -79,7 +89,8 @@ KeyFileResult CheckAccessList(HANDLE file) {
             continue;
         PSID sid = &reinterpret_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
         if (MayHoldTheKey(sid, owner, user.Sid())) continue;
-        result = {KeyFileOutcome::kAccessibleByOthers, "its access list admits " + SidText(sid)};
+        result = {
+            KeyFileOutcome::kAccessibleByOthers, "its access list admits " + SidText(sid), {}};
         break;
     }
     LocalFree(descriptor);
@@ -89,7 +100,7 @@ KeyFileResult CheckAccessList(HANDLE file) {
 // A pipe or a device opens at once, so its type can be refused before any
 // read could wait on it.
 KeyFileResult Examine(HANDLE file) {
-    if (GetFileType(file) != FILE_TYPE_DISK) return {KeyFileOutcome::kNotARegularFile, {}};
+    if (GetFileType(file) != FILE_TYPE_DISK) return {KeyFileOutcome::kNotARegularFile, {}, {}};
     return CheckAccessList(file);
 }
 
@@ -126,7 +137,8 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
         return SystemError(GetLastError());
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    const HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+    const std::wstring wide_path = WidePath(path);
+    const HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
     DWORD put = 0;
@@ -138,15 +150,16 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
         error = GetLastError();
     }
     if (!written) {
-        DeleteFileA(path);
+        DeleteFileW(wide_path.c_str());
         return SystemError(error);
     }
     return Ok();
 }
 
 KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
-    const HANDLE file = CreateFileA(path, GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(WidePath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
     KeyFileResult result = Examine(file);
     if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(file, bytes, capacity, size);

@@ -1,0 +1,27 @@
+// Issuing and checking keys in bulk: one name, or one name and its key,
+// per line of standard input.
+#ifndef VORNCRYPT_TOOL_BATCH_H
+#define VORNCRYPT_TOOL_BATCH_H
+
+#include <cstddef>
+
+#include "name_encoding.h"
+#include "vorncrypt.h"
+
+struct IssueOptions {
+    size_t group = 0;  // digits a group of the key, 0 for none
+    bool json = false;
+};
+
+// Writes a name<TAB>key line (or a JSON object) for each name, each
+// signed with a fresh one-time number. A line that cannot have a key is
+// reported with its number and the rest go on: exit status 2. A failed
+// write or read stops the batch: 1.
+int IssueBatch(const BigNumber& private_key, const NameEncoding& encoding,
+               const IssueOptions& options);
+
+// Writes valid or invalid for each name<TAB>key line: exit status 0 only
+// when all are valid, 2 when some line is no name and key.
+int CheckBatch(const BigNumber& public_key, const NameEncoding& encoding);
+
+#endif
