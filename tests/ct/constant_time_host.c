@@ -21,7 +21,9 @@
  * anything, and exits 77, for skipped, when clmul is asked for on a
  * processor without the instruction.
  */
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -404,10 +406,14 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
     }
 }
 
-/* The rule by which VornCrypt_Init picks the engine. */
+/* The rule by which VornCrypt_Init picks the engine; only x86 has one. */
 static int ProcessorHasClmul(void) {
+#if defined(__x86_64__) || defined(__i386__)
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+#else
+    return 0;
+#endif
 }
 
 /* 0 when the engine asked for can run here, else the exit status. */

@@ -28,7 +28,9 @@ void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name
 
 const NamedEngine kEngines[] = {
     {"portable", &kPortableEngine, false},
+#if defined(__x86_64__) || defined(__i386__)
     {"clmul", &kClmulEngine, true},
+#endif
 };
 
 // A point of the subgroup with its discrete logarithm.
@@ -95,9 +97,11 @@ protected:
     }
 
     void SetUp() override {
+#if defined(__x86_64__) || defined(__i386__)
         if (GetParam().needs_clmul && !__builtin_cpu_supports("pclmul")) {
             GTEST_SKIP() << "this processor has no PCLMULQDQ instruction";
         }
+#endif
         tables_ = std::make_unique<CurveTables>();
         tables_->engine = GetParam().engine;
         engine().build_tables(*tables_);

@@ -185,8 +185,15 @@ TEST_P(PointFormulas, DoubleAndAddOnTheWholeCurve) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Curve, PointFormulas,
-                         ::testing::Values(&kPortableFormulas, &kClmulFormulas),
+// The formulas on every arithmetic this processor family has.
+const StoredFormulas* const kFormulas[] = {
+    &kPortableFormulas,
+#if defined(__x86_64__) || defined(__i386__)
+    &kClmulFormulas,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Curve, PointFormulas, ::testing::ValuesIn(kFormulas),
                          [](const ::testing::TestParamInfo<const StoredFormulas*>& info) {
                              return std::string(info.param->field->name);
                          });

@@ -196,12 +196,20 @@ TEST_P(FieldArithmetic, FrobeniusIsTheSubfieldsPower) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Field, FieldArithmetic,
-                         ::testing::Values(&kPortableArithmetic, &kClmulArithmetic),
+// Every arithmetic this processor family has.
+const StoredArithmetic* const kArithmetics[] = {
+    &kPortableArithmetic,
+#if defined(__x86_64__) || defined(__i386__)
+    &kClmulArithmetic,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Field, FieldArithmetic, ::testing::ValuesIn(kArithmetics),
                          [](const ::testing::TestParamInfo<const StoredArithmetic*>& info) {
                              return std::string(info.param->name);
                          });
 
+#if defined(__x86_64__) || defined(__i386__)
 TEST(BothArithmetics, AgreeOnEveryOperation) {
     if (const char* missing = kClmulArithmetic.missing()) GTEST_SKIP() << missing;
     const StoredArithmetic &c = kClmulArithmetic, &p = kPortableArithmetic;
@@ -218,6 +226,7 @@ TEST(BothArithmetics, AgreeOnEveryOperation) {
         }
     }
 }
+#endif
 
 }  // namespace
 }  // namespace vorncrypt
