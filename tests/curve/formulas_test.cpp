@@ -160,8 +160,18 @@ TEST_P(PointFormulas, DoubleAndAddOnTheWholeCurve) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Curve, PointFormulas,
-                         ::testing::Values(&kPortableFormulas, &kClmulFormulas),
+// The portable formulas, and those on this processor's own arithmetic.
+const StoredFormulas* const kFormulas[] = {
+    &kPortableFormulas,
+#if defined(__x86_64__) || defined(__i386__)
+    &kClmulFormulas,
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    &kPmullFormulas,
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(Curve, PointFormulas, ::testing::ValuesIn(kFormulas),
                          [](const ::testing::TestParamInfo<const StoredFormulas*>& info) {
                              return std::string(info.param->field->name);
                          });
