@@ -5,6 +5,11 @@
  * Every exported function uses the cdecl convention. Numbers cross the
  * boundary as BigNumber records owned by the caller; the library never
  * allocates on a caller's behalf and never keeps a caller's pointer.
+ *
+ * Any pointer may be null, and none is then dereferenced: a null text reads
+ * as the empty text, a null input record is an invalid input (see below),
+ * and a null output record or destination is left alone while any other
+ * output is still written. DoCRCData with null data feeds nothing.
  */
 #ifndef VORNCRYPT_H
 #define VORNCRYPT_H
@@ -30,8 +35,11 @@ extern "C" {
 /*
  * An unsigned integer in 16-bit words: word[0] counts the significant
  * words (0 to 18), word[1] .. word[count] hold the value, least
- * significant first. Zero has count 0. Callers keep numbers below 2^256
- * (count at most 16) and without zero top words.
+ * significant first. Zero has count 0. A value must lie below 2^256; the
+ * count may take in zero top words, up to all 18, so a number of 16 words
+ * and one of 18 whose top two are zero are the same number. The library
+ * writes its numbers without zero top words and zeroes the words above
+ * the count.
  */
 typedef struct BigNumber {
     uint16_t word[19];
@@ -69,8 +77,10 @@ void VORNCRYPT_CALL VornCrypt_DoCRC32(uint32_t value, uint32_t* crc);
 void VORNCRYPT_CALL VornCrypt_DoCRCString(const char* text, uint32_t* crc);
 void VORNCRYPT_CALL VornCrypt_DoCRCData(const void* data, uint32_t* crc, int32_t length);
 
-/* Text cooking. At most size - 1 characters and a terminator are written;
- * a size below 1 writes nothing. */
+/* Text cooking: texts are bytes, and only A-Z are lowered. At most
+ * size - 1 characters and a terminator are written; a size below 1 writes
+ * nothing. CalcUserCRC cooks into 80 bytes, so only the first 79 cooked
+ * bytes count. */
 void VORNCRYPT_CALL CookText(char* destination, const char* source, int32_t size);
 void VORNCRYPT_CALL CookKey(char* destination, const char* source, int32_t size);
 uint32_t VORNCRYPT_CALL CalcUserCRC(const char* text);
@@ -96,7 +106,7 @@ void VORNCRYPT_CALL VornCrypt_Quit(void);
  * record as an input. A number whose count word is above 18, or whose
  * value is 2^256 or more, is invalid; with an invalid input, or before
  * VornCrypt_Init, every output is written as zero and VornCrypt_Verify
- * gives 0.
+ * gives 0. A null input record is such an invalid input.
  */
 
 /* public_key := packed d G; 0 (O) for d = 0 mod n. */
@@ -140,8 +150,8 @@ void VORNCRYPT_CALL VornCrypt_Clear(NumberPair* pair);
 /* Reads pair text: a two-digit hex word count (at most 16), then four hex
  * digits a word, least significant word first, for s; the same again for
  * r. Anything after is ignored. 1 when both numbers were read, with zero
- * top words dropped; 0 otherwise. The pair is cleared first. Needs no
- * VornCrypt_Init. */
+ * top words dropped; 0 otherwise. The pair is cleared first; a null pair
+ * gives 0 and a null text is the empty text. Needs no VornCrypt_Init. */
 int32_t VORNCRYPT_CALL AssembleKeys(NumberPair* pair, const char* text);
 
 #ifdef __cplusplus

@@ -202,9 +202,10 @@ struct Curve {
         return term;
     }
 
-    // k G for a secret k below n, by the comb: 48 mixed additions that no
-    // partial sum can meet (they stay below 2^240 < n in size), and a last
-    // one that may meet its term, where the doubling is taken by a mask.
+    // k G for a secret k below n, by the comb: the first term, 47 mixed
+    // additions that no partial sum can meet (a sum of 48 terms stays below
+    // 2^240 < n in size), and a last one that may meet its term, where the
+    // doubling is taken by a mask.
     static void BaseMultiply(AffinePoint& r, const Uint256& k, const CurveTables& tables) {
         uint8_t windows[kCombWindows];
         CombWindows(windows, k);

@@ -23,7 +23,11 @@ package_files=(include/vorncrypt.h
     lib/cmake/VornCrypt/VornCryptTargets.cmake
     "lib/cmake/VornCrypt/VornCryptTargets-${build_type,,}.cmake"
     lib/pkgconfig/vorncrypt.pc
-    share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md)
+    share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md
+    share/doc/VornCrypt/docs/bindings.md share/doc/VornCrypt/docs/building.md
+    share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/performance.md
+    share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
+    share/doc/VornCrypt/docs/tool.md)
 if [[ $system == windows ]]; then
     program=check_key.exe
     libraries=(bin/VornCrypt.dll)
@@ -77,8 +81,11 @@ if [[ -n $toolchain ]]; then
     printf 'include(%s)\nlist(APPEND CMAKE_FIND_ROOT_PATH %s)\n' "$toolchain" "$prefix" \
         >"$work/toolchain.cmake"
     configure_options+=("-DCMAKE_TOOLCHAIN_FILE=$work/toolchain.cmake")
+    # Only the target's .pc files, none of the build machine's.
+    export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig
+else
+    export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 fi
-export PKG_CONFIG_PATH=$prefix/lib/pkgconfig
 
 cmake_consumer() {  # cmake_consumer FOLDER OPTIONS...
     local folder=$1
@@ -111,13 +118,23 @@ run_consumer() {  # run_consumer FOLDER WANTED_STATUS WANTED_OUTPUT NAME KEY
 key=0f23a3a7ac09fc232405b6c1622a4108b1219fb2c646d1c4a03c2b7ff60aa20fd8504049602b5f54d0ab6b3f6fe7682c60ac105ae0fe2d2312d917950e26
 # One digit of s changed.
 tampered=${key:0:40}d${key:41}
-cases=(  # status output name key
+# The same pair with both numbers in 16 words, 132 digits, as keys are
+# issued now; and that form as a user types it.
+long_key=10${key:2:60}000010${key:64:60}0000
+grouped=$(sed 's/....../&-/g; s/-$//' <<<"$long_key")
+spaced=$(sed 's/......../& /g' <<<"${long_key^^}")
+cases=(  # status output name key, \n a line break in the key
     "0|valid|Ada Lovelace|$key"
     "0|valid|ADA LOVELACE|$key"
     "0|valid| ada  lovelace |$key"
     "1|invalid|Ada Lovelac|$key"
     "1|invalid|Ada Lovelace|$tampered"
     "1|invalid|Ada Lovelace|0f23"
+    "0|valid|Ada Lovelace|$long_key"
+    "0|valid|Ada Lovelace|$grouped"
+    "0|valid|Ada Lovelace|$spaced"
+    "0|valid|Ada Lovelace|${long_key:0:66}\n${long_key:66}\n"
+    "1|invalid|Ada Lovelac|$grouped"
 )
 
 for way in package pkg-config plain; do
@@ -140,6 +157,7 @@ for way in package pkg-config plain; do
     fi
     for entry in "${cases[@]}"; do
         IFS='|' read -r status output name key_text <<<"$entry"
+        key_text=${key_text//\\n/$'\n'}
         check "the example ($way) says $output for '$name' and ${key_text:0:8}..." \
             run_consumer "$folder" "$status" "$output" "$name" "$key_text"
     done

@@ -4,7 +4,8 @@
  *
  *     check_key "Ada Lovelace" 0f23a3a7...0e26
  *
- * prints "valid" and exits 0, or "invalid" and exits 1. */
+ * prints "valid" and exits 0, or "invalid" and exits 1. The key may be
+ * typed in groups, with dashes, spaces or line breaks, in either case. */
 #include <stdio.h>
 #include <string.h>
 
@@ -18,13 +19,19 @@ static const BigNumber kVendorPublicKey = {{16, 0xb730, 0x6779, 0x31cb, 0xdd45, 
                                             0xb93f, 0x1923, 0x8c60, 0x685e, 0xd360, 0x9f67, 0x1af9,
                                             0x99c7, 0xe079, 0xa211}};
 
+/* Room for the longest key, 132 hex digits, and a terminator. */
+#define KEY_TEXT_SIZE 133
+
 static int KeyIsValid(const char* name, const char* key) {
+    char cooked[KEY_TEXT_SIZE];
     NumberPair pair;
     BigNumber checksum;
     uint32_t crc;
     int valid;
-    /* The key is pair text; AssembleKeys reads it into a signature pair. */
-    if (!AssembleKeys(&pair, key)) return 0;
+    /* The key is pair text as typed: CookKey keeps its hex digits alone,
+     * lowered, and AssembleKeys reads them into a signature pair. */
+    CookKey(cooked, key, sizeof cooked);
+    if (!AssembleKeys(&pair, cooked)) return 0;
     /* The signed value is the checksum of the cooked name, so "ADA LOVELACE"
      * and "Ada Lovelace" have the same key. */
     crc = CalcUserCRC(name);
