@@ -4,7 +4,8 @@
 #
 # tool_test.sh --version X.Y.Z [--emulator COMMAND] [--freed-hex-probe LIBRARY] TOOL
 #   --version          the version the tool must report, the project's
-#   --emulator         runs TOOL under COMMAND (wine for vorncrypt.exe)
+#   --emulator         runs TOOL under COMMAND, its words split at spaces
+#                      (wine for vorncrypt.exe, qemu for other processors)
 #   --freed-hex-probe  a library preloaded to log the hex in freed heap
 #                      blocks (Linux builds without sanitizers)
 set -u
@@ -14,7 +15,7 @@ version=
 while [[ $1 == --* ]]; do
     case $1 in
         --version) version=$2 ;;
-        --emulator) emulator=("$2") ;;
+        --emulator) read -ra emulator <<<"$2" ;;
         --freed-hex-probe) probe=$2 ;;
         *) echo "tool_test.sh: unknown option $1" >&2; exit 2 ;;
     esac
@@ -27,7 +28,7 @@ passed=0
 failed=0
 
 # Where the two systems word or model things differently.
-if ((${#emulator[@]})); then
+if [[ ${emulator[0]:-} == *wine* ]]; then
     windows=1
     missing_reason='File not found'
 else

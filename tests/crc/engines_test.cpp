@@ -2,8 +2,10 @@
 // bit-serial definition.
 #include "crc/engines.h"
 
-#include <cpuid.h>
 #include <gtest/gtest.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -25,7 +27,9 @@ void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name
 
 const NamedEngine kEngines[] = {
     {"Slicing", CrcBySlicing, false},
+#if defined(__x86_64__) || defined(__i386__)
     {"Folding", CrcByFolding, true},
+#endif
     {"DoCRCData",
      [](uint32_t crc, const unsigned char* data, size_t length) {
          DoCRCData(data, &crc, static_cast<int32_t>(length));
@@ -37,7 +41,9 @@ const NamedEngine kEngines[] = {
 class Engine : public ::testing::TestWithParam<NamedEngine> {
 protected:
     void SetUp() override {
+#if defined(__x86_64__) || defined(__i386__)
         if (GetParam().needs_folding && !CpuCanFoldCrc()) GTEST_SKIP() << "no PCLMULQDQ here";
+#endif
     }
     uint32_t Run(uint32_t start, const unsigned char* data, size_t length) const {
         return GetParam().run(start, data, length);
@@ -107,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Crc, Engine, ::testing::ValuesIn(kEngines),
                              return std::string(info.param.name);
                          });
 
+#if defined(__x86_64__) || defined(__i386__)
 // The runtime's record of the processor says what CPUID says, so DoCRCData
 // folds wherever it can.
 TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {
@@ -114,5 +121,6 @@ TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {
     ASSERT_TRUE(__get_cpuid(1, &eax, &ebx, &ecx, &edx));
     EXPECT_EQ(CpuCanFoldCrc(), (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0);
 }
+#endif
 
 }  // namespace

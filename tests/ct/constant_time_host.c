@@ -14,7 +14,9 @@
  * program checks that this gives the engine asked for, and exits 77, for
  * skipped, when clmul is asked for on a processor without the instruction.
  */
+#if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -397,10 +399,14 @@ static int UnderMemcheck(void) {
     return VALGRIND_GET_VBITS(&probe, &bits, 1) == 1 && bits == 0xFF;
 }
 
-/* The rule by which VornCrypt_Init picks the engine. */
+/* The rule by which VornCrypt_Init picks the engine; only x86 has one. */
 static int ProcessorHasClmul(void) {
+#if defined(__x86_64__) || defined(__i386__)
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+#else
+    return 0;
+#endif
 }
 
 static int PortableRequested(void) {

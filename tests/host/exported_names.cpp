@@ -63,22 +63,26 @@ std::map<std::string, unsigned> ExportedNames(void* library, const char*) {
 #else
 #include <elf.h>
 
-// Reads the defined global symbols of the dynamic symbol table from the
-// file's section headers.
-std::map<std::string, unsigned> ExportedNames(void*, const char* path) {
+namespace {
+
+// The defined global symbols of the dynamic symbol table, found through the
+// section headers, in a file of one ELF class: its records are those of
+// ELF32 or ELF64 (in this machine's byte order, as the library was built for
+// it).
+template <typename FileHeader, typename SectionHeader, typename Symbol>
+std::map<std::string, unsigned> DynamicSymbols(const std::vector<unsigned char>& file) {
     std::map<std::string, unsigned> names;
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
-    if (file.size() < sizeof(Elf64_Ehdr)) return names;
+    if (file.size() < sizeof(FileHeader)) return names;
     const unsigned char* data = file.data();
-    const auto header = ReadAt<Elf64_Ehdr>(data, 0);
+    const auto header = ReadAt<FileHeader>(data, 0);
     for (unsigned i = 0; i < header.e_shnum; ++i) {
-        const auto section = ReadAt<Elf64_Shdr>(data, header.e_shoff + i * header.e_shentsize);
+        const auto section = ReadAt<SectionHeader>(data, header.e_shoff + i * header.e_shentsize);
         if (section.sh_type != SHT_DYNSYM) continue;
         const auto strings =
-            ReadAt<Elf64_Shdr>(data, header.e_shoff + section.sh_link * header.e_shentsize);
-        for (size_t at = 0; at + sizeof(Elf64_Sym) <= section.sh_size; at += sizeof(Elf64_Sym)) {
-            const auto symbol = ReadAt<Elf64_Sym>(data, section.sh_offset + at);
+            ReadAt<SectionHeader>(data, header.e_shoff + section.sh_link * header.e_shentsize);
+        for (size_t at = 0; at + sizeof(Symbol) <= section.sh_size; at += sizeof(Symbol)) {
+            const auto symbol = ReadAt<Symbol>(data, section.sh_offset + at);
+            // The binding is the high nibble of st_info in both classes.
             const unsigned binding = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || symbol.st_name == 0) continue;
             if (binding != STB_GLOBAL && binding != STB_WEAK) continue;
@@ -86,6 +90,22 @@ std::map<std::string, unsigned> ExportedNames(void*, const char* path) {
         }
     }
     return names;
+}
+
+}  // namespace
+
+std::map<std::string, unsigned> ExportedNames(void*, const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> file{std::istreambuf_iterator<char>(in), {}};
+    if (file.size() <= EI_CLASS) return {};
+    switch (file[EI_CLASS]) {
+        case ELFCLASS32:
+            return DynamicSymbols<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym>(file);
+        case ELFCLASS64:
+            return DynamicSymbols<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym>(file);
+        default:
+            return {};
+    }
 }
 
 #endif

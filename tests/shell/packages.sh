@@ -1,8 +1,8 @@
 # shellcheck shell=bash
 # install_missing WHO PACKAGE...: installs, as root, those of the Debian
-# packages that are missing (after `apt-get update`, and after enabling the
-# i386 architecture when one is named PACKAGE:i386). Without root it names
-# them and fails; WHO is the script asking, for its messages.
+# packages that are missing (after `apt-get update`, and after enabling each
+# foreign architecture named as PACKAGE:ARCH). Without root it names them
+# and fails; WHO is the script asking, for its messages.
 install_missing() {
     local who=$1
     shift
@@ -14,14 +14,17 @@ install_missing() {
     ((${#missing[@]})) || return 0
     if ((EUID != 0)); then
         echo "$who: please install: ${missing[*]}" >&2
-        [[ " ${missing[*]}" == *:i386* ]] &&
-            echo "  (the :i386 packages need 'dpkg --add-architecture i386' first)" >&2
+        [[ " ${missing[*]}" == *:* ]] &&
+            echo "  (a PACKAGE:ARCH needs 'dpkg --add-architecture ARCH' first)" >&2
         return 1
     fi
-    if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
-        dpkg --add-architecture i386
-    fi
+    local architecture
+    for architecture in $(printf '%s\n' "${missing[@]}" | sed -n 's/.*:\(.*\)/\1/p' | sort -u); do
+        dpkg --print-foreign-architectures | grep -qx "$architecture" ||
+            dpkg --add-architecture "$architecture"
+    done
     echo "$who: installing ${missing[*]}"
-    apt-get update &&
-        DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+    # Other installers may hold the lock for a while; waiting beats failing.
+    apt-get -o DPkg::Lock::Timeout=1200 update &&
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y "${missing[@]}"
 }
