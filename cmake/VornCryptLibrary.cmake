@@ -30,3 +30,22 @@ function(vorncrypt_x86_sources target)
         set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-msse2;-mpclmul")
     endif()
 endfunction()
+
+# Whether the compiler targets Linux on little-endian 64-bit ARM: there the
+# processor may have the crypto extension's polynomial multiply (PMULL),
+# which the kernel reports to each process, and which the ARMv8 engines use.
+check_cxx_source_compiles([[
+#if !defined(__aarch64__) || !defined(__AARCH64EL__) || !defined(__linux__)
+#error not Linux on little-endian aarch64
+#endif
+int main() { return 0; }]] VORNCRYPT_AARCH64)
+
+# vorncrypt_pmull_sources(TARGET SOURCES...) adds units built for the crypto
+# extension to TARGET, on that target only; they must run only after a CPU
+# check.
+function(vorncrypt_pmull_sources target)
+    if(VORNCRYPT_AARCH64)
+        target_sources(${target} PRIVATE ${ARGN})
+        set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-march=armv8-a+crypto")
+    endif()
+endfunction()

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
 #include "crc/engines.h"
 
 namespace vorncrypt {
@@ -34,7 +38,7 @@ void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
     if (crc == nullptr || length <= 0) return;
     const auto* bytes = static_cast<const unsigned char*>(data);
     const auto size = static_cast<size_t>(length);
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_CRC_FOLDING
     if (CpuCanFoldCrc()) {
         *crc = CrcByFolding(*crc, bytes, size);
         return;
@@ -45,6 +49,9 @@ void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
 
 #if defined(__x86_64__) || defined(__i386__)
 bool CpuCanFoldCrc() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul"); }
+#elif defined(VORNCRYPT_CRC_FOLDING)
+// The kernel hands every process its record of the processor's features.
+bool CpuCanFoldCrc() { return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0; }
 #endif
 
 }  // namespace vorncrypt

@@ -1,6 +1,8 @@
-// The curve's operations, built twice over: on the processor's carry-less
-// multiplication and on portable integer arithmetic. VornCrypt_Init picks
-// one for the process (curve/engine_choice.cpp) and keeps it in the tables.
+// The curve's operations, built once for each field arithmetic: on x86's
+// carry-less multiplication, on ARMv8's polynomial multiplication and on
+// portable integer arithmetic. Each processor builds the portable engine and
+// its own; VornCrypt_Init picks one for the process
+// (curve/engine_choice.cpp) and keeps it in the tables.
 //
 // Operations on secrets take the same time and touch the same memory for
 // every secret; operations on public values may not.
@@ -39,12 +41,16 @@ struct CurveEngine {
 };
 
 #if defined(__x86_64__) || defined(__i386__)
-// Only on x86, the one processor family here with the instructions.
+// Only on x86, for its carry-less multiplication.
 extern const CurveEngine kClmulEngine;
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+// Only on Linux's 64-bit ARM, which reports the instruction to processes.
+extern const CurveEngine kPmullEngine;
 #endif
 extern const CurveEngine kPortableEngine;
 
-// The carry-less engine where the processor has the instructions, unless the
+// The processor's own engine where it has the instructions, unless the
 // environment variable VORNCRYPT_PORTABLE is set (to anything but "" or
 // "0"), which lets the tests run the portable engine on any machine.
 const CurveEngine& ChooseCurveEngine();

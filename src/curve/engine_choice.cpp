@@ -1,6 +1,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
 #include "curve/engine.h"
 
 namespace vorncrypt {
@@ -17,6 +21,9 @@ bool PortableRequested() {
 bool ProcessorHasClmul() {
     return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
 }
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+// The kernel hands every process its record of the processor's features.
+bool ProcessorHasPmull() { return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0; }
 #endif
 
 }  // namespace
@@ -25,6 +32,8 @@ const CurveEngine& ChooseCurveEngine() {
     if (PortableRequested()) return kPortableEngine;
 #if defined(__x86_64__) || defined(__i386__)
     if (ProcessorHasClmul()) return kClmulEngine;
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    if (ProcessorHasPmull()) return kPmullEngine;
 #endif
     return kPortableEngine;
 }

@@ -1,7 +1,7 @@
 // The curve's algorithms, written once over a field arithmetic F and
-// instantiated by engine_clmul.cpp and engine_portable.cpp. Everything here
-// has internal linkage: the two instantiations are compiled for different
-// instruction sets and must stay apart.
+// instantiated by engine_clmul.cpp, engine_pmull.cpp and engine_portable.cpp.
+// Everything here has internal linkage: the instantiations are compiled for
+// different instruction sets and must stay apart.
 //
 // Points are projective in lambda coordinates, x = X/Z and lambda = L/Z;
 // Z = 0 is O. Mixed additions add an affine (x, lambda).

@@ -27,7 +27,7 @@ void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name
 
 const NamedEngine kEngines[] = {
     {"Slicing", CrcBySlicing, false},
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_CRC_FOLDING
     {"Folding", CrcByFolding, true},
 #endif
     {"DoCRCData",
@@ -41,8 +41,9 @@ const NamedEngine kEngines[] = {
 class Engine : public ::testing::TestWithParam<NamedEngine> {
 protected:
     void SetUp() override {
-#if defined(__x86_64__) || defined(__i386__)
-        if (GetParam().needs_folding && !CpuCanFoldCrc()) GTEST_SKIP() << "no PCLMULQDQ here";
+#ifdef VORNCRYPT_CRC_FOLDING
+        if (GetParam().needs_folding && !CpuCanFoldCrc())
+            GTEST_SKIP() << "no folding instructions here";
 #endif
     }
     uint32_t Run(uint32_t start, const unsigned char* data, size_t length) const {
@@ -120,6 +121,15 @@ TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     ASSERT_TRUE(__get_cpuid(1, &eax, &ebx, &ecx, &edx));
     EXPECT_EQ(CpuCanFoldCrc(), (ecx & bit_PCLMUL) != 0 && (edx & bit_SSE2) != 0);
+}
+#elif defined(VORNCRYPT_CRC_FOLDING)
+// The kernel's record of the processor says what the processor's own
+// identification register says (Linux lets processes read it): PMULL is
+// there when the register's AES field is 2 or more.
+TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {
+    uint64_t isa;
+    __asm__("mrs %0, ID_AA64ISAR0_EL1" : "=r"(isa));
+    EXPECT_EQ(CpuCanFoldCrc(), ((isa >> 4) & 0xF) >= 2);
 }
 #endif
 

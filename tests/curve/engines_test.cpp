@@ -12,6 +12,7 @@
 #include "forms.h"
 #include "points_and_scalars.h"
 #include "reference/bignum.h"
+#include "stored_arithmetic.h"
 #include "support/curve_points.h"
 #include "support/records.h"
 
@@ -21,15 +22,20 @@ namespace {
 struct NamedEngine {
     const char* name;
     const CurveEngine* engine;
-    bool needs_clmul;
+    // The engine's field arithmetic, which knows whether this processor can
+    // run it.
+    const StoredArithmetic* field;
 };
 
 void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name; }
 
 const NamedEngine kEngines[] = {
-    {"portable", &kPortableEngine, false},
+    {"portable", &kPortableEngine, &kPortableArithmetic},
 #if defined(__x86_64__) || defined(__i386__)
-    {"clmul", &kClmulEngine, true},
+    {"clmul", &kClmulEngine, &kClmulArithmetic},
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    {"pmull", &kPmullEngine, &kPmullArithmetic},
 #endif
 };
 
@@ -97,11 +103,7 @@ protected:
     }
 
     void SetUp() override {
-#if defined(__x86_64__) || defined(__i386__)
-        if (GetParam().needs_clmul && !__builtin_cpu_supports("pclmul")) {
-            GTEST_SKIP() << "this processor has no PCLMULQDQ instruction";
-        }
-#endif
+        if (const char* missing = GetParam().field->missing()) GTEST_SKIP() << missing;
         tables_ = std::make_unique<CurveTables>();
         tables_->engine = GetParam().engine;
         engine().build_tables(*tables_);

@@ -185,11 +185,14 @@ TEST_P(PointFormulas, DoubleAndAddOnTheWholeCurve) {
     }
 }
 
-// The formulas on every arithmetic this processor family has.
+// The portable formulas, and those on this processor's own arithmetic.
 const StoredFormulas* const kFormulas[] = {
     &kPortableFormulas,
 #if defined(__x86_64__) || defined(__i386__)
     &kClmulFormulas,
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    &kPmullFormulas,
 #endif
 };
 

@@ -30,7 +30,12 @@ struct StoredFormulas {
 };
 
 extern const StoredFormulas kPortableFormulas;
+#if defined(__x86_64__) || defined(__i386__)
 extern const StoredFormulas kClmulFormulas;
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+extern const StoredFormulas kPmullFormulas;
+#endif
 
 }  // namespace vorncrypt
 

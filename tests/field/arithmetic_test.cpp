@@ -3,6 +3,8 @@
 // input drawn in either form; and the two against each other.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -49,6 +51,22 @@ std::vector<FieldElement> ExtremeOperands() {
     const size_t count = operands.size();
     for (size_t i = 0; i < count; ++i) operands.push_back(OtherForm(operands[i]));
     return operands;
+}
+
+// The portable arithmetic first, then those on this processor's own
+// instructions.
+const StoredArithmetic* const kArithmetics[] = {
+    &kPortableArithmetic,
+#if defined(__x86_64__) || defined(__i386__)
+    &kClmulArithmetic,
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    &kPmullArithmetic,
+#endif
+};
+
+std::string ArithmeticName(const ::testing::TestParamInfo<const StoredArithmetic*>& info) {
+    return info.param->name;
 }
 
 class FieldArithmetic : public ::testing::TestWithParam<const StoredArithmetic*> {
@@ -196,23 +214,15 @@ TEST_P(FieldArithmetic, FrobeniusIsTheSubfieldsPower) {
     }
 }
 
-// Every arithmetic this processor family has.
-const StoredArithmetic* const kArithmetics[] = {
-    &kPortableArithmetic,
-#if defined(__x86_64__) || defined(__i386__)
-    &kClmulArithmetic,
-#endif
-};
+INSTANTIATE_TEST_SUITE_P(Field, FieldArithmetic, ::testing::ValuesIn(kArithmetics), ArithmeticName);
 
-INSTANTIATE_TEST_SUITE_P(Field, FieldArithmetic, ::testing::ValuesIn(kArithmetics),
-                         [](const ::testing::TestParamInfo<const StoredArithmetic*>& info) {
-                             return std::string(info.param->name);
-                         });
+// Each arithmetic of this processor's own instructions against the portable
+// one, on random operands in either form.
+class ProcessorArithmetic : public ::testing::TestWithParam<const StoredArithmetic*> {};
 
-#if defined(__x86_64__) || defined(__i386__)
-TEST(BothArithmetics, AgreeOnEveryOperation) {
-    if (const char* missing = kClmulArithmetic.missing()) GTEST_SKIP() << missing;
-    const StoredArithmetic &c = kClmulArithmetic, &p = kPortableArithmetic;
+TEST_P(ProcessorArithmetic, AgreesWithThePortableOneOnEveryOperation) {
+    if (const char* missing = GetParam()->missing()) GTEST_SKIP() << missing;
+    const StoredArithmetic &c = *GetParam(), &p = kPortableArithmetic;
     std::mt19937_64 random(7);
     for (int i = 0; i < 20 * kRounds; ++i) {
         const FieldElement a = EitherForm(random, RandomElement(random));
@@ -226,7 +236,12 @@ TEST(BothArithmetics, AgreeOnEveryOperation) {
         }
     }
 }
-#endif
+
+// Processors with neither instruction have no such arithmetic.
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ProcessorArithmetic);
+INSTANTIATE_TEST_SUITE_P(Field, ProcessorArithmetic,
+                         ::testing::ValuesIn(kArithmetics + 1, std::end(kArithmetics)),
+                         ArithmeticName);
 
 }  // namespace
 }  // namespace vorncrypt

@@ -30,7 +30,12 @@ struct StoredArithmetic {
 };
 
 extern const StoredArithmetic kPortableArithmetic;
+#if defined(__x86_64__) || defined(__i386__)
 extern const StoredArithmetic kClmulArithmetic;
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+extern const StoredArithmetic kPmullArithmetic;
+#endif
 
 }  // namespace vorncrypt
 
