@@ -4,6 +4,7 @@
 // library's own.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -74,7 +75,8 @@ TEST_F(TableLifetime, BuildsOnceAndFrees) {
 }
 
 // The engine's rule, read here without the library's help: the processor's
-// features from cpuid, the variable from the environment.
+// features from cpuid on x86 and from the identification register on ARMv8
+// (which Linux lets processes read), the variable from the environment.
 bool PortableRequested() {
     const char* value = std::getenv("VORNCRYPT_PORTABLE");
     return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
@@ -84,6 +86,13 @@ bool PortableRequested() {
 bool ProcessorHasClmul() {
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
+}
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+// PMULL is there when ID_AA64ISAR0_EL1's AES field is 2 or more.
+bool ProcessorHasPmull() {
+    uint64_t isa;
+    __asm__("mrs %0, ID_AA64ISAR0_EL1" : "=r"(isa));
+    return ((isa >> 4) & 0xF) >= 2;
 }
 #endif
 
@@ -97,6 +106,8 @@ TEST_F(TableLifetime, KeepsTheEngineTheProcessorAndTheEnvironmentAskFor) {
     }
 #if defined(__x86_64__) || defined(__i386__)
     EXPECT_EQ(ChosenCurveEngine(), ProcessorHasClmul() ? &kClmulEngine : &kPortableEngine);
+#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    EXPECT_EQ(ChosenCurveEngine(), ProcessorHasPmull() ? &kPmullEngine : &kPortableEngine);
 #else
     GTEST_SKIP() << "no independent reading of this processor's features";
 #endif
