@@ -460,7 +460,8 @@ if ((!windows)) && command -v script >/dev/null; then
             lines=2000
         fi
         timeout --kill-after=5 600 script -qec \
-            "'$1' verify '$public' - $redirect >/dev/null; echo status \$?" /dev/null >"$work/typescript"
+            "$(printf '%q ' "${tool[@]}") verify '$public' - $redirect >/dev/null; echo status \$?" \
+            /dev/null >"$work/typescript"
         shown=$(tr '\r' '\n' <"$work/typescript")
         left=0
         grep -Eq '^[0-9]+ names, [0-9]+ a second, ([0-9]+ min )?[0-9]+ s left' <<<"$shown" && left=1

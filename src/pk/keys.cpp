@@ -17,8 +17,17 @@ int PublicKeyInit() { return BuildCurveTables(); }
 
 void PublicKeyQuit() { FreeCurveTables(); }
 
+namespace {
+
+// Each operation's work runs in a frame of its own, below the operation's,
+// so that the WipeStack after it clears what the compiler spilled there as
+// well as in the frames of its callees: registers holding pieces of a
+// secret, unnamed temporaries. The operation's own frame then holds nothing
+// but the references it passes on.
+
 // d = 0 mod n gives 0, the packed O.
-void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
+__attribute__((noinline)) void DerivePublicKey(BigNumber& public_key,
+                                               const BigNumber& private_key) {
     const CurveTables* tables = CurveTablesOrNull();
     if (tables == nullptr) {
         ClearNumber(public_key);
@@ -35,11 +44,10 @@ void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
     WipeRecord(d);
     WipeRecord(p);
     WipeRecord(packed);
-    WipeStack();
 }
 
-void EncodeSecret(const BigNumber& public_key, BigNumber& message,
-                  BigNumber& one_time_in_shared_out) {
+__attribute__((noinline)) void TransportSecret(const BigNumber& public_key, BigNumber& message,
+                                               BigNumber& one_time_in_shared_out) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 e;
     const uint32_t fits = ReadSecretNumber(e, one_time_in_shared_out);
@@ -66,13 +74,13 @@ void EncodeSecret(const BigNumber& public_key, BigNumber& message,
     WipeRecord(packed);
     WipeRecord(x);
     WipeRecord(shared);
-    WipeStack();
 }
 
 // A message outside the subgroup of order n would let a sender learn d
 // modulo the small factors of the cofactor from the shared values it gets
 // back, so such messages share nothing; nor does O.
-void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNumber& shared) {
+__attribute__((noinline)) void ReceiveSecret(const BigNumber& private_key, const BigNumber& message,
+                                             BigNumber& shared) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 d, packed;
     const uint32_t fits = ReadSecretNumber(d, private_key);
@@ -92,6 +100,23 @@ void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNum
     WipeRecord(d);
     WipeRecord(x);
     WipeRecord(value);
+}
+
+}  // namespace
+
+void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
+    DerivePublicKey(public_key, private_key);
+    WipeStack();
+}
+
+void EncodeSecret(const BigNumber& public_key, BigNumber& message,
+                  BigNumber& one_time_in_shared_out) {
+    TransportSecret(public_key, message, one_time_in_shared_out);
+    WipeStack();
+}
+
+void DecodeSecret(const BigNumber& private_key, const BigNumber& message, BigNumber& shared) {
+    ReceiveSecret(private_key, message, shared);
     WipeStack();
 }
 

@@ -40,21 +40,17 @@ bool ReadKeyAndPair(PointOrbit& q, Uint256& r, Uint256& s, const BigNumber& publ
            tables != nullptr && ReadPublicKey(q, public_key, *tables);
 }
 
-}  // namespace
-
-void ClearPair(NumberPair& pair) {
-    ClearNumber(pair.first);
-    ClearNumber(pair.second);
-}
-
 // One-time numbers and keys count modulo n. One that is 0 modulo n would
 // make a pair that gives the key away (k = 0: s = -d m) or that anyone can
 // make (d = 0), so it gives the all-zero pair, as an invalid input does.
 // Should r come out 0, the pair would not depend on d at all: the first
 // member is written zero, the second keeps what it held, and the caller
 // signs again with another k. Both are decided by masks.
-void SignValue(const BigNumber& private_key, const BigNumber& one_time, const BigNumber& value,
-               NumberPair& pair) {
+// It runs in a frame of its own below SignValue's, so that the WipeStack
+// after it clears what the compiler spilled there too.
+__attribute__((noinline)) void MakeSignature(const BigNumber& private_key,
+                                             const BigNumber& one_time, const BigNumber& value,
+                                             NumberPair& pair) {
     const CurveTables* tables = CurveTablesOrNull();
     Uint256 d, k, m;
     const uint32_t d_fits = ReadSecretNumber(d, private_key);
@@ -95,6 +91,18 @@ void SignValue(const BigNumber& private_key, const BigNumber& one_time, const Bi
     WipeRecord(t);
     WipeRecord(s);
     WipeRecord(second);
+}
+
+}  // namespace
+
+void ClearPair(NumberPair& pair) {
+    ClearNumber(pair.first);
+    ClearNumber(pair.second);
+}
+
+void SignValue(const BigNumber& private_key, const BigNumber& one_time, const BigNumber& value,
+               NumberPair& pair) {
+    MakeSignature(private_key, one_time, value, pair);
     WipeStack();
 }
 

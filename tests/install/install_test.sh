@@ -203,8 +203,9 @@ check "the installed vorncrypt refuses another name" \
     grep -qx invalid <(tool_run verify "$public" "Ada Lovelace!" "$issued" | tr -d '\r')
 
 # A library built with the sanitizers cannot be loaded into python, mono or
-# a Pascal program; the bindings' own tests skip that build as well.
-if [[ $system == linux && $c_flags != *sanitize=* ]]; then
+# a Pascal program, nor can one built for another processor; the bindings'
+# own tests skip those builds as well.
+if [[ $system == linux && $c_flags != *sanitize=* && -z $emulator && -z $toolchain ]]; then
     bindings=$prefix/share/vorncrypt
     # With no hint where the library is: the module finds the tree's own.
     check_key_in_python() {  # check_key_in_python NAME KEY, prints the verdict
