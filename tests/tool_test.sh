@@ -222,38 +222,52 @@ ansi_bytes=$(printf '%s' "$name" | iconv -f UTF-8 -t WINDOWS-1252 | hex_of)
 host_says() {
     timeout --kill-after=5 60 "${emulator[@]}" "$name_host" "$@" 2>&1 | tr -d '\r'
 }
-declare -A keys_by_encoding
-for encoding in default windows-1252 WINDOWS-1252 cp1252 ISO-8859-1 latin1; do
-    if [[ $encoding == default ]]; then run sign "$work/key" "$name"
-    else run sign --encoding "$encoding" "$work/key" "$name"; fi
-    [[ $code == 0 && $out =~ ^[0-9a-f]{132}$ ]] || fail "sign --encoding $encoding: $code '$err'"
-    keys_by_encoding[$encoding]=$out
-done
-if [[ -n $name_host ]]; then
-    for encoding in "${!keys_by_encoding[@]}"; do
-        key=${keys_by_encoding[$encoding]}
-        if [[ $encoding == default ]]; then expected=(valid invalid); else expected=(invalid valid); fi
-        said=("$(host_says "$public" "$utf8_bytes" "$key")" "$(host_says "$public" "$ansi_bytes" "$key")")
-        if [[ ${said[*]} == "${expected[*]}" ]]; then
-            pass
-        else
-            fail "key for $encoding in the UTF-8 and windows-1252 hosts: ${said[*]}"
-        fi
-    done
-    # The host cooks the key as the tool does.
-    grouped=$(sed 's/..../&-/g; s/-$//' <<<"${keys_by_encoding[cp1252]}")
-    said=$(host_says "$public" "$ansi_bytes" "${grouped^^}")
-    [[ $said == valid ]] && pass || fail "grouped key in the windows-1252 host: $said"
+# The cross compiler's own C library, which qemu runs the tool on where
+# Debian has no multiarch one, lacks the character-set modules and converts
+# only among the Unicode forms and ASCII; the tests of code pages need them.
+# Anywhere else they must run.
+code_pages=1
+if ((${#emulator[@]} && !windows)); then
+    run crc --encoding windows-1252 x
+    if ((code != 0)); then
+        code_pages=0
+        echo "skipped: the tests of code pages, for want of the C library's character-set modules"
+    fi
 fi
-check "verify --encoding windows-1252" 0 '^valid$' '^$' \
-    verify --encoding windows-1252 "$public" "$name" "${keys_by_encoding[latin1]}"
-check "verify of a windows-1252 key as UTF-8" 1 '^invalid$' '^$' \
-    verify "$public" "$name" "${keys_by_encoding[latin1]}"
-check "crc --encoding" 0 '^[0-9a-f]{8}$' '^$' crc --encoding windows-1252 "$name"
-[[ $out != $(run crc "$name"; echo "$out") ]] && pass || fail "crc is the same in both encodings"
-check "character not in the encoding" 2 '^$' \
-    "^vorncrypt: the name's character U\\+2603 '☃' cannot be written in windows-1252$" \
-    sign --encoding windows-1252 "$work/key" "Zoë ☃"
+if ((code_pages)); then
+    declare -A keys_by_encoding
+    for encoding in default windows-1252 WINDOWS-1252 cp1252 ISO-8859-1 latin1; do
+        if [[ $encoding == default ]]; then run sign "$work/key" "$name"
+        else run sign --encoding "$encoding" "$work/key" "$name"; fi
+        [[ $code == 0 && $out =~ ^[0-9a-f]{132}$ ]] || fail "sign --encoding $encoding: $code '$err'"
+        keys_by_encoding[$encoding]=$out
+    done
+    if [[ -n $name_host ]]; then
+        for encoding in "${!keys_by_encoding[@]}"; do
+            key=${keys_by_encoding[$encoding]}
+            if [[ $encoding == default ]]; then expected=(valid invalid); else expected=(invalid valid); fi
+            said=("$(host_says "$public" "$utf8_bytes" "$key")" "$(host_says "$public" "$ansi_bytes" "$key")")
+            if [[ ${said[*]} == "${expected[*]}" ]]; then
+                pass
+            else
+                fail "key for $encoding in the UTF-8 and windows-1252 hosts: ${said[*]}"
+            fi
+        done
+        # The host cooks the key as the tool does.
+        grouped=$(sed 's/..../&-/g; s/-$//' <<<"${keys_by_encoding[cp1252]}")
+        said=$(host_says "$public" "$ansi_bytes" "${grouped^^}")
+        [[ $said == valid ]] && pass || fail "grouped key in the windows-1252 host: $said"
+    fi
+    check "verify --encoding windows-1252" 0 '^valid$' '^$' \
+        verify --encoding windows-1252 "$public" "$name" "${keys_by_encoding[latin1]}"
+    check "verify of a windows-1252 key as UTF-8" 1 '^invalid$' '^$' \
+        verify "$public" "$name" "${keys_by_encoding[latin1]}"
+    check "crc --encoding" 0 '^[0-9a-f]{8}$' '^$' crc --encoding windows-1252 "$name"
+    [[ $out != $(run crc "$name"; echo "$out") ]] && pass || fail "crc is the same in both encodings"
+    check "character not in the encoding" 2 '^$' \
+        "^vorncrypt: the name's character U\\+2603 '☃' cannot be written in windows-1252$" \
+        sign --encoding windows-1252 "$work/key" "Zoë ☃"
+fi
 check "unknown encoding" 2 '^$' "unknown encoding 'no-such-set'" \
     sign --encoding no-such-set "$work/key" "Ada"
 if ((!windows)); then
@@ -276,6 +290,7 @@ for poor in "" "   "; do
 done
 shortened='^vorncrypt: warning: only the first 79 bytes of the cooked name count'
 while read -r what warning encoding name; do
+    [[ $encoding == UTF-8 ]] || ((code_pages)) || continue
     [[ $warning == yes ]] && pattern=$shortened || pattern='^$'
     check "name of $what" 0 '^[0-9a-f]{132}$' "$pattern" sign --encoding "$encoding" \
         "$work/key" "$name"
@@ -383,17 +398,19 @@ run_with_input "$work/all_but_one" verify "$public" -
 [[ $code == 1 && $out == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
     fail "batch verify with one invalid key: status $code, stdout '$out'"
 
-printf 'Zoë ☃\nJürgen Größ\n' >"$work/ansi_names"
-run_with_input "$work/ansi_names" sign --encoding windows-1252 --group 6 "$work/key" -
-ansi_line=$out
-[[ $code == 2 && $err == "vorncrypt: line 1: the name's character U+2603 '☃' cannot be written in windows-1252" &&
-    $ansi_line =~ ^Jürgen\ Größ$'\t'([0-9a-f]{6}-){21}[0-9a-f]{6}$ ]] && pass ||
-    fail "batch sign --encoding: status $code, stdout '$out', stderr '$err'"
-printf '%s\n' "$ansi_line" >"$work/ansi_issued"
-run_with_input "$work/ansi_issued" verify --encoding windows-1252 "$public" -
-[[ $code == 0 && $out == valid ]] && pass || fail "batch verify --encoding: $code '$out' '$err'"
-run_with_input "$work/ansi_issued" verify "$public" -
-[[ $code == 1 && $out == invalid ]] && pass || fail "batch verify of a windows-1252 key as UTF-8: $out"
+if ((code_pages)); then
+    printf 'Zoë ☃\nJürgen Größ\n' >"$work/ansi_names"
+    run_with_input "$work/ansi_names" sign --encoding windows-1252 --group 6 "$work/key" -
+    ansi_line=$out
+    [[ $code == 2 && $err == "vorncrypt: line 1: the name's character U+2603 '☃' cannot be written in windows-1252" &&
+        $ansi_line =~ ^Jürgen\ Größ$'\t'([0-9a-f]{6}-){21}[0-9a-f]{6}$ ]] && pass ||
+        fail "batch sign --encoding: status $code, stdout '$out', stderr '$err'"
+    printf '%s\n' "$ansi_line" >"$work/ansi_issued"
+    run_with_input "$work/ansi_issued" verify --encoding windows-1252 "$public" -
+    [[ $code == 0 && $out == valid ]] && pass || fail "batch verify --encoding: $code '$out' '$err'"
+    run_with_input "$work/ansi_issued" verify "$public" -
+    [[ $code == 1 && $out == invalid ]] && pass || fail "batch verify of a windows-1252 key as UTF-8: $out"
+fi
 
 # JSON Lines: name, checksum (as crc prints it) and key, read by a JSON
 # parser and checked again; quotes, backslashes and tabs are escaped.
@@ -429,32 +446,35 @@ for command in "sign $work/key -" "verify $public -"; do
 done
 
 # 100,000 names issued in one process, each with a key of its own, and
-# every line checked in one process.
-seq -f 'Customer %06g' 1 100000 >"$work/many"
+# every line checked in one process; under qemu, whose processors run some
+# twenty times slower, a tenth of them.
+batch=100000
+((${#emulator[@]} && !windows)) && batch=10000
+seq -f 'Customer %06g' 1 "$batch" >"$work/many"
 timeout --kill-after=5 600 "${tool[@]}" sign "$work/key" - <"$work/many" 2>"$work/stderr" |
     tr -d '\r' >"$work/many_issued"
 code=${PIPESTATUS[0]}
 if [[ $code == 0 && ! -s $work/stderr ]] && cut -f1 "$work/many_issued" | cmp -s - "$work/many" &&
     [[ -z $(cut -f2 "$work/many_issued" | grep -Ev '^[0-9a-f]{132}$') &&
-        $(cut -f2 "$work/many_issued" | sort -u | wc -l) == 100000 ]]; then
+        $(cut -f2 "$work/many_issued" | sort -u | wc -l) == "$batch" ]]; then
     pass
 else
-    fail "100,000 names: status $code, $(wc -l <"$work/many_issued") lines, $(head -c 300 "$work/stderr")"
+    fail "$batch names: status $code, $(wc -l <"$work/many_issued") lines, $(head -c 300 "$work/stderr")"
 fi
 verdicts=$(timeout --kill-after=5 600 "${tool[@]}" verify "$public" - <"$work/many_issued" |
     tr -d '\r' | sort | uniq -c)
 code=${PIPESTATUS[0]}
-[[ $code == 0 && $verdicts =~ ^\ *100000\ valid$ ]] && pass || fail "100,000 keys checked: $code '$verdicts'"
+[[ $code == 0 && $verdicts =~ ^\ *$batch\ valid$ ]] && pass || fail "$batch keys checked: $code '$verdicts'"
 
 # On a terminal a long batch shows its progress, and the time left when its
-# input is a file. 200,000 lines take seconds even on a fast machine; the
-# pipe pauses for longer than the delay before progress shows.
+# input is a file. Twice the batch's lines take seconds even on a fast
+# machine; the pipe pauses for longer than the delay before progress shows.
 if ((!windows)) && command -v script >/dev/null; then
     cat "$work/many_issued" "$work/many_issued" >"$work/long"
     for source in file pipe; do
         if [[ $source == file ]]; then
             redirect="<'$work/long'"
-            lines=200000
+            lines=$((2 * batch))
         else
             redirect="< <(head -n 1000 '$work/long'; sleep 1.5; sed -n 1001,2000p '$work/long')"
             lines=2000
