@@ -479,7 +479,8 @@ if ((!windows)) && command -v script >/dev/null; then
             redirect="< <(head -n 1000 '$work/long'; sleep 1.5; sed -n 1001,2000p '$work/long')"
             lines=2000
         fi
-        timeout --kill-after=5 600 script -qec \
+        # script runs its command with $SHELL, which a bare environment lacks.
+        SHELL=$BASH timeout --kill-after=5 600 script -qec \
             "$(printf '%q ' "${tool[@]}") verify '$public' - $redirect >/dev/null; echo status \$?" \
             /dev/null >"$work/typescript"
         shown=$(tr '\r' '\n' <"$work/typescript")
