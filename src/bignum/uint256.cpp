@@ -41,10 +41,13 @@ uint32_t Uint256MaskIfLess(const Uint256& a, const Uint256& b) {
 
 uint32_t Uint256Bit(const Uint256& a, int i) { return (a.limb[i / 32] >> (i % 32)) & 1u; }
 
+// The place passes through the barrier: otherwise a compiler may count the
+// loop in terms of i - count (gcc does on 32-bit ARM and POWER), and then
+// both the loop's branch and the limb's address are computed from count.
 Uint256 Uint256FromWords(const uint16_t* words, uint32_t count) {
     Uint256 a{};
     for (uint32_t i = 0; i < 16; ++i) {
-        const uint32_t word = words[i] & MaskIfBelow(i, count);
+        const uint32_t word = words[i] & MaskIfBelow(Barrier(i), count);
         a.limb[i / 2] |= word << (16 * (i % 2));
     }
     return a;

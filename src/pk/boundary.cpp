@@ -11,12 +11,13 @@ constexpr uint32_t kValueWords = 16;
 
 // All ones when the record holds a number: its count is at most 18 and the
 // words above the sixteenth that the count takes in are zero. Every word is
-// read and masked, as the count of a secret is secret too.
+// read and masked, as the count of a secret is secret too; the place passes
+// through the barrier, as in Uint256FromWords.
 uint32_t MaskIfNumber(const BigNumber& from) {
     const uint32_t count = from.word[0];
     uint32_t above = 0;
     for (uint32_t i = kValueWords + 1; i <= kCapacity; ++i) {
-        above |= from.word[i] & MaskIfBelow(i - 1, count);
+        above |= from.word[i] & MaskIfBelow(Barrier(i - 1), count);
     }
     return MaskIfZero(above) & ~MaskIfBelow(kCapacity, count);
 }
