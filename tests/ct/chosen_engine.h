@@ -7,7 +7,7 @@
 extern "C" {
 #endif
 
-/* "clmul", "portable", "none" before VornCrypt_Init, or "other". */
+/* "clmul", "pmull", "portable", "none" before VornCrypt_Init, or "other". */
 const char* ChosenEngineName(void);
 
 #ifdef __cplusplus

@@ -13,16 +13,20 @@
  * library is made of, so that it can ask which engine VornCrypt_Init chose
  * without the shared library exporting more than its interface.
  *
- * Usage: constant_time_host clmul|portable, the engine the run is meant to
- * exercise. The library takes the carry-less engine where the processor
- * reports PCLMULQDQ and SSE2 (under valgrind: where valgrind's processor
- * does) unless VORNCRYPT_PORTABLE asks for the portable one; the program
- * checks that the library chose the engine asked for before it counts
- * anything, and exits 77, for skipped, when clmul is asked for on a
- * processor without the instruction.
+ * Usage: constant_time_host clmul|pmull|portable, the engine the run is
+ * meant to exercise. The library takes the processor's carry-less engine
+ * where the processor reports its instructions (under valgrind: where
+ * valgrind's processor does), PCLMULQDQ and SSE2 on x86 and PMULL on
+ * 64-bit ARM, unless VORNCRYPT_PORTABLE asks for the portable one; the
+ * program checks that the library chose the engine asked for before it
+ * counts anything, and exits 77, for skipped, when a carry-less engine is
+ * asked for on a processor without its instructions.
  */
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
+#endif
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#include <sys/auxv.h>
 #endif
 #include <stdio.h>
 #include <stdlib.h>
@@ -406,7 +410,7 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
     }
 }
 
-/* The rule by which VornCrypt_Init picks the engine; only x86 has one. */
+/* The rules by which VornCrypt_Init picks a carry-less engine. */
 static int ProcessorHasClmul(void) {
 #if defined(__x86_64__) || defined(__i386__)
     unsigned a, b, c, d;
@@ -416,16 +420,29 @@ static int ProcessorHasClmul(void) {
 #endif
 }
 
+static int ProcessorHasPmull(void) {
+#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+    return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0;
+#else
+    return 0;
+#endif
+}
+
+static const char kUsage[] = "usage: constant_time_host clmul|pmull|portable\n";
+
 /* 0 when the engine asked for can run here, else the exit status. */
 static int EngineUnavailable(const char* engine) {
-    if (strcmp(engine, "clmul") != 0 && strcmp(engine, "portable") != 0) {
-        fprintf(stderr, "usage: constant_time_host clmul|portable\n");
+    const int clmul = strcmp(engine, "clmul") == 0;
+    const int pmull = strcmp(engine, "pmull") == 0;
+    if (!clmul && !pmull && strcmp(engine, "portable") != 0) {
+        fputs(kUsage, stderr);
         return 1;
     }
-    if (strcmp(engine, "clmul") == 0 && !ProcessorHasClmul()) {
+    if ((clmul && !ProcessorHasClmul()) || (pmull && !ProcessorHasPmull())) {
         printf(
             "SKIPPED: the processor (under valgrind: the one valgrind presents) has "
-            "no PCLMULQDQ, so the carry-less engine cannot run here\n");
+            "no %s, so the %s engine cannot run here\n",
+            clmul ? "PCLMULQDQ" : "PMULL", engine);
         return kSkipped;
     }
     return 0;
@@ -434,7 +451,7 @@ static int EngineUnavailable(const char* engine) {
 int main(int argc, char** argv) {
     int status;
     if (argc != 2) {
-        fprintf(stderr, "usage: constant_time_host clmul|portable\n");
+        fputs(kUsage, stderr);
         return 1;
     }
     if (!CheckerWatches()) {
