@@ -423,14 +423,18 @@ for line in open(sys.argv[1], encoding="utf-8"):
     assert sorted(entry) == ["checksum", "key", "name"], entry
     print(f"{entry['name']}\x1f{entry['checksum']}\x1f{entry['key']}")
 EOF
-json_ok=1
+json_failures=""
 while IFS=$'\x1f' read -r json_name checksum key; do
     run crc "$json_name"
-    [[ $out == "$checksum" ]] || json_ok=0
+    [[ $out == "$checksum" ]] ||
+        json_failures+=$'\n'"crc '$json_name' gave status $code, '$out' (JSON: $checksum), stderr '$err'"
     run verify "$public" "$json_name" "$key"
-    [[ $out == valid ]] || json_ok=0
+    [[ $out == valid ]] ||
+        json_failures+=$'\n'"verify '$json_name' gave status $code, '$out', stderr '$err'"
 done <"$work/from_json"
-[[ $json_ok == 1 && $(cut -d $'\x1f' -f1 "$work/from_json" | paste -sd '|') == "Ada Lovelace|Bob|Zoë|Jürgen Größ|Ann"$'\t''"Q" O\Brien|last' ]] && pass || fail "JSON lines: $(cat "$work/from_json")"
+json_names=$(cut -d $'\x1f' -f1 "$work/from_json" | paste -sd '|')
+[[ -z $json_failures && $json_names == "Ada Lovelace|Bob|Zoë|Jürgen Größ|Ann"$'\t''"Q" O\Brien|last' ]] &&
+    pass || fail "JSON lines: names '$json_names'$json_failures"
 
 # Lost output stops a batch with the system's reason.
 seq -f 'Customer %g' 1 20000 >"$work/lost_names"
