@@ -29,38 +29,37 @@ install_missing() {
         DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=1200 install -y "${missing[@]}"
 }
 
+# download_package FOLDER PACKAGE: downloads a Debian package into FOLDER.
+# That needs no root, only apt's package lists, which root fetches first
+# when they are missing.
+download_package() {
+    local folder=$1 package=$2
+    (cd "$folder" && apt-get -qq download "$package" 2>/dev/null) && return 0
+    ((EUID == 0)) && apt-get -o DPkg::Lock::Timeout=1200 -qq update &&
+        (cd "$folder" && apt-get -qq download "$package")
+}
+
 # unpack_missing WHO FOLDER PACKAGE:ARCH...: unpacks each Debian package into
 # FOLDER/ARCH, unless an earlier run did: for programs that cannot be
 # installed beside this machine's own, such as another processor's
-# valgrind. apt-get download needs no root, only apt's package lists, which
-# it fetches first when they are missing and it may.
+# valgrind.
 unpack_missing() {
     local who=$1 folder=$2
     shift 2
-    local package
+    local package target stamp download status
     for package in "$@"; do
-        local target=$folder/${package#*:} stamp
+        target=$folder/${package#*:}
         stamp=$target/.unpacked-${package%%:*}
         [[ -e $stamp ]] && continue
-        local download
-        download=$(mktemp -d) || return 1
-        if ! (cd "$download" && apt-get -qq download "$package" 2>/dev/null); then
-            if ((EUID != 0)); then
-                echo "$who: cannot download $package: apt's package lists may be missing" >&2
-                rm -rf "$download"
-                return 1
-            fi
-            apt-get -o DPkg::Lock::Timeout=1200 -qq update &&
-                (cd "$download" && apt-get -qq download "$package") || {
-                echo "$who: cannot download $package" >&2
-                rm -rf "$download"
-                return 1
-            }
-        fi
         echo "$who: unpacking $package into $target"
-        mkdir -p "$target" && dpkg-deb -x "$download"/*.deb "$target" && touch "$stamp"
-        local status=$?
+        download=$(mktemp -d) || return 1
+        download_package "$download" "$package" && mkdir -p "$target" &&
+            dpkg-deb -x "$download"/*.deb "$target" && touch "$stamp"
+        status=$?
         rm -rf "$download"
-        ((status == 0)) || return 1
+        if ((status != 0)); then
+            echo "$who: cannot download or unpack $package" >&2
+            return 1
+        fi
     done
 }
