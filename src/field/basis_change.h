@@ -1,6 +1,6 @@
 // The isomorphism between the tower form and the trinomial basis, as two
 // 255 x 255 bit matrices, and the trace in the trinomial basis. Generated
-// by tools/derive_basis, which states how; a test derives them again.
+// by tests/field/derive_basis, which states how; a test derives them again.
 #ifndef VORNCRYPT_FIELD_BASIS_CHANGE_H
 #define VORNCRYPT_FIELD_BASIS_CHANGE_H
 

@@ -13,8 +13,8 @@
 #include "points_and_scalars.h"
 #include "reference/bignum.h"
 #include "stored_arithmetic.h"
-#include "support/curve_points.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

@@ -15,7 +15,7 @@
 #include "points_and_scalars.h"
 #include "reference/curve.h"
 #include "stored_formulas.h"
-#include "support/curve_points.h"
+#include "reference/curve_points.h"
 
 namespace vorncrypt {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "forms.h"
 #include "reference/bignum.h"
-#include "support/curve_points.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 

@@ -13,9 +13,9 @@
 #include "mpz.h"
 #include "points_and_scalars.h"
 #include "reference/bignum.h"
-#include "support/curve_points.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

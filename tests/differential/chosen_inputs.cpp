@@ -4,8 +4,8 @@
 
 #include "reference/bignum.h"
 #include "reference/pk.h"
-#include "support/curve_points.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/records.h"
 
 namespace vorncrypt::differential {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "reference/curve.h"
-#include "support/records.h"
+#include "reference/records.h"
 #include "vorncrypt.h"
 
 namespace vorncrypt::differential {

@@ -6,7 +6,7 @@
 #include "differential/exports.h"
 #include "differential/chosen_inputs.h"
 #include "reference/curve.h"
-#include "support/records.h"
+#include "reference/records.h"
 
 namespace vorncrypt::differential {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "differential/operations.h"
 #include "pk/pk.h"
-#include "support/field_tables.h"
+#include "reference/field_tables.h"
 
 namespace vorncrypt::differential {
 

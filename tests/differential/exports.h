@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 #include "reference/field.h"
 #include "vorncrypt.h"
 

@@ -6,8 +6,8 @@
 #include "differential/differential.h"
 #include "differential/chosen_inputs.h"
 #include "reference/bignum.h"
-#include "support/curve_points.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/records.h"
 
 namespace vorncrypt::differential {
 namespace {

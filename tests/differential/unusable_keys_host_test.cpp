@@ -7,7 +7,7 @@
 #include "differential/dirty_stack.h"
 #include "differential/exports.h"
 #include "differential/chosen_inputs.h"
-#include "support/records.h"
+#include "reference/records.h"
 
 namespace vorncrypt::differential {
 namespace {

@@ -12,8 +12,8 @@
 #include "forms.h"
 #include "reference/field.h"
 #include "stored_arithmetic.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

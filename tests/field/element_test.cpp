@@ -9,8 +9,8 @@
 #include "forms.h"
 #include "reference/bignum.h"
 #include "reference/field.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "pk/pk.h"
 #include "reference/bignum.h"
-#include "support/records.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "reference/bignum.h"
-#include "support/curve_points.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/curve_points.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt::reference {
 namespace {

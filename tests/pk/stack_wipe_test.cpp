@@ -22,8 +22,8 @@
 #include "field/element.h"
 #include "pk/pk.h"
 #include "reference/pk.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt {
 namespace {

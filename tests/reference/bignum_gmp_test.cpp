@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "reference/bignum.h"
-#include "support/records.h"
+#include "reference/records.h"
 
 namespace vorncrypt::reference {
 namespace {

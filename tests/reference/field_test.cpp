@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "reference/bignum.h"
-#include "support/field_tables.h"
-#include "support/records.h"
+#include "reference/field_tables.h"
+#include "reference/records.h"
 
 namespace vorncrypt::reference {
 namespace {

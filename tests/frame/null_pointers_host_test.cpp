@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 #include "numbers.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "host/exported_names.h"
-#include "host/loaded_library.h"
+#include "exported_names.h"
+#include "loaded_library.h"
 
 namespace {
 

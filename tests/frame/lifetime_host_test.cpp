@@ -1,6 +1,6 @@
 // The lifetime calls as a host makes them: repeated and out-of-order calls
 // are harmless.
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 
 namespace {
 

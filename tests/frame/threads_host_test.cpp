@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/loaded_library.h"
+#include "loaded_library.h"
 #include "numbers.h"
 
 namespace {

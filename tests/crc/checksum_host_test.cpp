@@ -1,10 +1,12 @@
 // The checksum and cooking families, called through the loaded library by
-// name, with every VornCrypt_ twin held to its unprefixed original.
+// name (the DLL under wine too), with every VornCrypt_ twin held to its
+// unprefixed original and DoCRCData to the bit-serial definition.
 #include <cstring>
 #include <random>
 #include <string>
 
-#include "host/loaded_library.h"
+#include "loaded_library.h"
+#include "reference.h"
 
 namespace {
 
@@ -163,5 +165,28 @@ TEST_F(ChecksumHost, UserChecksum) {
     EXPECT_EQ(user(std::string(100, 'q').c_str()), user(std::string(79, 'q').c_str()));
     EXPECT_NE(user(std::string(78, 'q').c_str()), user(std::string(79, 'q').c_str()));
 }
+
+class ExportedCrc : public LoadedLibrary, public ::testing::WithParamInterface<const char*> {
+protected:
+    CrcEngine Exported() const {
+        const auto f = Get<decltype(&DoCRCData)>(GetParam());
+        EXPECT_NE(f, nullptr) << GetParam();
+        return [f](uint32_t crc, const unsigned char* data, size_t length) {
+            f(data, &crc, static_cast<int32_t>(length));
+            return crc;
+        };
+    }
+};
+
+TEST_P(ExportedCrc, MatchesTheDefinitionAtEveryLengthAndAlignment) {
+    EXPECT_TRUE(MatchesAtEveryLengthAndAlignment(Exported(), 2100, 11));
+}
+
+TEST_P(ExportedCrc, MatchesTheDefinitionFromRandomStarts) {
+    EXPECT_TRUE(MatchesFromRandomStarts(Exported(), 1 << 18, 100, 12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Library, ExportedCrc,
+                         ::testing::Values("DoCRCData", "VornCrypt_DoCRCData"));
 
 }  // namespace
