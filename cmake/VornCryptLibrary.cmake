@@ -1,11 +1,17 @@
 # vorncrypt_layer(NAME SOURCES... [DEPENDS layers...]) declares one layer of
-# the library as a static library. A layer sees the public header and the
-# layers it names, and nothing else, so the link graph is the layer graph.
+# the library, vorncrypt_FOLDER for src/FOLDER, as a static library. A layer
+# sees the public header, its own headers and those of the layers it names
+# (and theirs), and nothing else, so the link graph is the layer graph: its
+# headers are included as "FOLDER/name.h" from a folder of the build that
+# holds a link to src/FOLDER alone, not from src/, where every layer is.
 function(vorncrypt_layer name)
     cmake_parse_arguments(LAYER "" "" "SOURCES;DEPENDS" ${ARGN})
+    string(REGEX REPLACE "^vorncrypt_" "" folder ${name})
+    set(headers ${PROJECT_BINARY_DIR}/layers/${folder})
+    file(MAKE_DIRECTORY ${headers})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/src/${folder} ${headers}/${folder} SYMBOLIC)
     add_library(${name} STATIC ${LAYER_SOURCES})
-    target_include_directories(${name} PUBLIC
-        ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/include ${headers})
     target_compile_options(${name} PRIVATE
         $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
     target_link_libraries(${name} PUBLIC ${LAYER_DEPENDS})

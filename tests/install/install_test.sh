@@ -8,11 +8,13 @@
 # runs the vorncrypt program and, on Linux, each binding from the tree.
 #
 # install_test.sh BUILD_DIR SYSTEM VERSION BUILD_TYPE CC OBJDUMP EMULATOR
-#                 TOOLCHAIN_FILE C_FLAGS LINKER_FLAGS
+#                 TOOLCHAIN_FILE C_FLAGS LINKER_FLAGS CHECKS
 # SYSTEM is linux or windows; EMULATOR and TOOLCHAIN_FILE are empty on Linux.
+# CHECKS names those of the checks that need more than CMake and the
+# compiler which this build can run: pkg-config, python, csharp, pascal.
 set -u
 build=$1 system=$2 version=$3 build_type=$4 cc=$5 objdump=$6 emulator=$7
-toolchain=$8 c_flags=$9 linker_flags=${10}
+toolchain=$8 c_flags=$9 linker_flags=${10} checks=" ${11} "
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -145,7 +147,9 @@ cases=(  # status output name key, \n a line break in the key
     "1|invalid|Ada Lovelac|$grouped"
 )
 
-for way in package pkg-config plain; do
+ways=(package)
+[[ $checks == *" pkg-config "* ]] && ways+=(pkg-config plain)
+for way in "${ways[@]}"; do
     folder=$work/consumer-$way
     case $way in
         package) check "configure and build the example with find_package" cmake_consumer "$folder" ;;
@@ -202,11 +206,11 @@ check "the installed vorncrypt checks what it signed" \
 check "the installed vorncrypt refuses another name" \
     grep -qx invalid <(tool_run verify "$public" "Ada Lovelace!" "$issued" | tr -d '\r')
 
-# A library built with the sanitizers cannot be loaded into python, mono or
-# a Pascal program, nor can one built for another processor; the bindings'
-# own tests skip those builds as well.
-if [[ $system == linux && $c_flags != *sanitize=* && -z $emulator && -z $toolchain ]]; then
-    bindings=$prefix/share/vorncrypt
+# Each binding from the tree, in the builds that can load the library into
+# its runtime (tests/install/CMakeLists.txt says which).
+bindings=$prefix/share/vorncrypt
+grouped=$(echo "$issued" | sed 's/..../&-/g')
+if [[ $checks == *" python "* ]]; then
     # With no hint where the library is: the module finds the tree's own.
     check_key_in_python() {  # check_key_in_python NAME KEY, prints the verdict
         env -u VORNCRYPT_LIBRARY PYTHONPATH="$bindings/python" PYTHONDONTWRITEBYTECODE=1 python3 -c '
@@ -216,12 +220,13 @@ assert str(vorncrypt._default_path()).startswith(sys.argv[4]), vorncrypt._defaul
 print("valid" if library.check_key(int(sys.argv[1], 16), sys.argv[2], sys.argv[3]) else "invalid")
 ' "$public" "$1" "$2" "$prefix/lib/"
     }
-    grouped=$(echo "$issued" | sed 's/..../&-/g')
     check "the installed Python module checks a typed key" \
         grep -qx valid <(check_key_in_python "Ada Lovelace" "$grouped"$'\n')
     check "the installed Python module refuses another name" \
         grep -qx invalid <(check_key_in_python "Ada Lovelace!" "$issued")
+fi
 
+if [[ $checks == *" csharp "* ]]; then
     mkdir -p "$work/csharp"
     cat >"$work/csharp/Check.cs" <<'CSHARP'
 static class Check {
@@ -238,7 +243,9 @@ CSHARP
     check "the installed C# file checks a key under mono" \
         grep -qx valid <(LD_LIBRARY_PATH=$prefix/lib mono "$work/csharp/Check.exe" "$public" \
             "Ada Lovelace" "$grouped")
+fi
 
+if [[ $checks == *" pascal "* ]]; then
     mkdir -p "$work/pascal"
     cat >"$work/pascal/check.pas" <<'PASCAL'
 program check;
