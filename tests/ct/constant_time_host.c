@@ -1,26 +1,15 @@
-/* Holds the secret paths of the public-key exports to constant time, the
- * way a checker of definedness can see it: before each call every word of
- * every private key, one-time number and transported secret, the count
- * word too, is marked undefined, so that the checker reports any branch
- * and any memory address in the library that depends on them. Nothing is
- * declassified inside the library: this program marks the outputs defined
- * after each call, before it looks at them. It checks what the calls give
- * as well, so it cannot pass by computing nothing. The checker is
- * valgrind's memcheck, or MemorySanitizer in a build made with it
- * (definedness.h).
- *
- * The program is linked with the library's layers, the objects the shared
- * library is made of, so that it can ask which engine VornCrypt_Init chose
- * without the shared library exporting more than its interface.
+/* Proves that no branch and no memory address in the secret paths of the
+ * public-key exports depends on a secret: each call's secrets, count words
+ * too, are marked undefined for memcheck or MemorySanitizer
+ * (definedness.h), which reports any use; nothing is declassified inside
+ * the library, and the results are checked (docs/security.md, "Timing").
  *
  * Usage: constant_time_host clmul|pmull|portable, the engine the run is
- * meant to exercise. The library takes the processor's carry-less engine
- * where the processor reports its instructions (under valgrind: where
- * valgrind's processor does), PCLMULQDQ and SSE2 on x86 and PMULL on
- * 64-bit ARM, unless VORNCRYPT_PORTABLE asks for the portable one; the
- * program checks that the library chose the engine asked for before it
- * counts anything, and exits 77, for skipped, when a carry-less engine is
- * asked for on a processor without its instructions.
+ * meant for (VORNCRYPT_PORTABLE=1 for the portable one). The program checks
+ * that VornCrypt_Init chose it, which it reads through the library's own
+ * objects, linked in, before it counts anything; it exits 77, for skipped,
+ * when a carry-less engine is asked for where the processor (under
+ * valgrind: valgrind's processor) lacks its instructions.
  */
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
