@@ -325,8 +325,9 @@ static class VornCryptTest {
 
     static int Main(string[] arguments) {
         known = File.ReadAllLines(arguments[0])
-                    .Where(line => line.Length > 0 && line[0] != '#')
+                    .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))
+                    .Where(fields => !fields[0].EndsWith("_text") && !fields[0].EndsWith("_name"))
                     .ToDictionary(fields => fields[0], fields => fields[1]);
         Check(Marshal.SizeOf(typeof(BigNumber)) == 38, "BigNumber is 19 words");
         Check(Marshal.SizeOf(typeof(NumberPair)) == 76, "NumberPair is 38 words");

@@ -17,14 +17,19 @@ from vorncrypt import ORDER, Library
 
 HERE = Path(__file__).resolve().parent
 
-KNOWN = {
-    name: int(value, 16)
-    for name, value in (
-        line.split()
-        for line in (HERE.parent / "known_answers.txt").read_text().splitlines()
-        if line.strip() and not line.startswith("#")
-    )
-}
+def read_known_answers():
+    """The lines of known_answers.txt, each split into its keyword and its
+    fields, comments left out."""
+    return [line.split(" ")
+            for line in (HERE.parent / "known_answers.txt").read_text().splitlines()
+            if not line.startswith("#")]
+
+
+KNOWN_LINES = read_known_answers()
+
+# The fixed numbers; the rules' keywords end in _text or _name.
+KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
+         if not fields[0].endswith(("_text", "_name"))}
 
 
 def library_path():
