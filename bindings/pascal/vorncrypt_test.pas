@@ -432,8 +432,8 @@ begin
   RandomSource := QueuedDraws;
 end;
 
-{ The key IssueKey gives for Name when one-time numbers are drawn from
-  Draws, against the key K itself signs. }
+{ The key for Name that the one-time number OneTimeHex gives, signed here
+  through the library itself. }
 function KeyWithOneTime(const Name: UTF8String; const OneTimeHex: string): AnsiString;
 var
   D, K, M: TBigNumber;
@@ -452,6 +452,7 @@ procedure TestOneTimeNumbers;
 const
   { Bit 240 set, with all the bits above it that the mask drops. }
   TopBits = 'ffff000000000000000000000000000000000000000000000000000000000005';
+  Masked = '1000000000000000000000000000000000000000000000000000000000005';
   AllOnes = 'ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff';
 var
   D, Name: AnsiString;
@@ -461,7 +462,7 @@ begin
   Name := 'Ada Lovelace';
   QueueDraws([TopBits]);
   CheckEqual(IssueKey(D, UTF8String(Name)),
-    KeyWithOneTime(UTF8String(Name), '1000000000000000000000000000000000000000000000000000000000005'),
+    KeyWithOneTime(UTF8String(Name), Masked),
     'bit 240 is drawn, the bits above it are not');
   Check(Drawn = 1, 'one draw is enough for a number below n');
   QueueDraws([AllOnes, '0', Order, Copy(Order, 1, Length(Order) - 1) + '2', 'abc']);
