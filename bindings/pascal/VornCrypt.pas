@@ -391,28 +391,28 @@ var
 begin
   if Group < 0 then
     raise EArgumentException.Create('Group must not be negative');
-  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
-  Order := HexNumber(OrderHex, 'n');
-  if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
-    raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
   CheckIssuable(Name);
-  Value := Checksum(CalcUserCRC(Name));
-  { Should r come out zero, the library writes only r: s keeps the count
-    above 16 put there, and another one-time number signs again. Before
-    VornCrypt_Init the whole pair comes out zero. }
-  repeat
-    OneTime := OneTimeNumber(Order);
-    Pair.Second.Words[0] := High(UInt16);
-    VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
-    if (Pair.First.Words[0] = 0) and (Pair.Second.Words[0] = 0) then
-    begin
-      FillChar(OneTime, SizeOf(OneTime), 0);
-      FillChar(PrivateKey, SizeOf(PrivateKey), 0);
-      RaiseNotInitialised;
-    end;
-  until Pair.First.Words[0] <> 0;
+  Order := HexNumber(OrderHex, 'n');
   FillChar(OneTime, SizeOf(OneTime), 0);
-  FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
+  try
+    if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
+      raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
+    Value := Checksum(CalcUserCRC(Name));
+    { Should r come out zero, the library writes only r: s keeps the count
+      above 16 put there, and another one-time number signs again. Before
+      VornCrypt_Init the whole pair comes out zero. }
+    repeat
+      OneTime := OneTimeNumber(Order);
+      Pair.Second.Words[0] := High(UInt16);
+      VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
+      if (Pair.First.Words[0] = 0) and (Pair.Second.Words[0] = 0) then
+        RaiseNotInitialised;
+    until Pair.First.Words[0] <> 0;
+  finally
+    FillChar(OneTime, SizeOf(OneTime), 0);
+    FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  end;
   Result := Grouped(PairText(Pair), Group);
 end;
 
