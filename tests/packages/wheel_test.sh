@@ -29,6 +29,12 @@ package_folder=$("$python" -c 'import vorncrypt, pathlib; print(pathlib.Path(vor
 check "vorncrypt is imported from the environment" test "${package_folder#"$venv"/}" != "$package_folder"
 check "the module loads the library inside its package" test \
     "$("$python" -c 'import vorncrypt; print(vorncrypt._default_path())')" = "$package_folder/libVornCrypt.so.1"
+# Even with another library named, the package's own comes first.
+mkdir other
+cp "$package_folder/libVornCrypt.so.1" other/
+check "the library inside the package comes before VORNCRYPT_LIBRARY's" test \
+    "$(VORNCRYPT_LIBRARY=$work/other "$python" -c 'import vorncrypt; print(vorncrypt._default_path())')" \
+    = "$package_folder/libVornCrypt.so.1"
 check "pip gives the project's version" \
     test "$("$python" -m pip show vorncrypt | sed -n 's/^Version: //p')" = "$version"
 
