@@ -23,7 +23,10 @@ export function knownAnswers() {
     const answers = {};
     for (const line of readFileSync(setting("VORNCRYPT_KNOWN_ANSWERS"), "utf8").split("\n")) {
         const [key, value] = line.trim().split(/\s+/);
-        if (key && !key.startsWith("#")) answers[key] = BigInt("0x" + value);
+        // The rules' lines, whose keywords end in _text or _name, are no numbers.
+        if (key && !key.startsWith("#") && !/_(text|name)$/.test(key)) {
+            answers[key] = BigInt("0x" + value);
+        }
     }
     return answers;
 }
