@@ -5,22 +5,22 @@
 // The pages come from the host's TextDecoder, which follows the web's
 // tables. Where those differ from iconv they are corrected:
 // - the web reads the bytes a Windows page leaves undefined as the C1
-//   controls U+0080..U+009F, some as private-use characters, and
-//   windows-1253's 0xAA as U+00AA; all are undefined bytes here;
+//   controls U+0080..U+009F, and some as private-use characters; both are
+//   undefined bytes here;
 // - the web reads ISO-8859-1, -9 and -11 and ASCII as the Windows pages
 //   that extend them; here their bytes 0x80..0x9F are the C1 controls, as
 //   in the ISO pages, and ASCII ends at 0x7F;
-// - some hosts' TextDecoder reads windows-1252 as Latin-1, so its row
-//   0x80..0x9F is spelled out.
+// - at a few bytes the web's tables, or a host's, differ from iconv's
+//   (AS_ICONV_READS); some hosts' TextDecoder reads windows-1252 as
+//   Latin-1, so its row 0x80..0x9F is spelled out.
 // The Mac pages are left out: iconv and the web disagree on a byte of each.
 
-// U+0000 for a byte the page leaves undefined: no page maps a byte other
-// than 0x00 to it.
+// windows-1252's row 0x80..0x9F, null for the bytes it leaves undefined.
 const WINDOWS_1252_ROW = [
-    0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
-    0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178,
+    0x20ac, null, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
+    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, null, 0x017d, null,
+    null, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
+    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, null, 0x017e, 0x0178,
 ];
 
 // The web's single-byte pages, by the names TextDecoder gives them, and
@@ -32,9 +32,18 @@ const WEB_PAGES = [
     "windows-1251", "windows-1252", "windows-1253", "windows-1254", "windows-1255",
     "windows-1256", "windows-1257", "windows-1258",
 ];
-const WINDOWS_READING_OF = { "iso-8859-1": "windows-1252", "iso-8859-9": "windows-1254", "iso-8859-11": "windows-874" };
+const ISO_READ_AS_WINDOWS = ["iso-8859-1", "iso-8859-9", "iso-8859-11"];
 const ASCII_LABELS = ["ascii", "us-ascii", "ansi_x3.4-1968"];
-const UNDEFINED_IN_ICONV = { "windows-1253": [0xaa] };
+
+// Bytes where iconv's table differs from the web's or some host's: iconv's
+// character, or null where it leaves the byte undefined. (The web's KOI8-U
+// is KOI8-RU, with ў and Ў.)
+const AS_ICONV_READS = {
+    "windows-1252": Object.fromEntries(WINDOWS_1252_ROW.map((code, i) => [0x80 + i, code])),
+    "windows-1253": { 0xaa: null },
+    "windows-1255": { 0xca: null },
+    "koi8-u": { 0xae: 0x255d, 0xbe: 0x256c },
+};
 
 // Every encoding a name may be given in on this host, by its plain name:
 // UTF-8 first, then the code pages its TextDecoder knows. ISO-8859-8-I,
@@ -42,7 +51,7 @@ const UNDEFINED_IN_ICONV = { "windows-1253": [0xaa] };
 // and so the tool, knows it not.
 export const ENCODINGS = Object.freeze([
     "utf-8",
-    ...[...WEB_PAGES, ...Object.keys(WINDOWS_READING_OF)]
+    ...[...WEB_PAGES, ...ISO_READ_AS_WINDOWS]
         .filter((name) => name !== "iso-8859-8-i" && knownToHost(name))
         .sort((a, b) => a.localeCompare(b, "en", { numeric: true })),
 ]);
@@ -79,15 +88,15 @@ function charactersOf(label) {
             character = "";
         } else if (readsIso && byte >= 0x80 && byte < 0xa0) {
             character = String.fromCharCode(byte);
-        } else if (page === "windows-1252" && byte >= 0x80 && byte < 0xa0) {
-            const code = WINDOWS_1252_ROW[byte - 0x80];
-            character = code === 0 ? "" : String.fromCharCode(code);
+        } else if (AS_ICONV_READS[page]?.[byte] !== undefined) {
+            const code = AS_ICONV_READS[page][byte];
+            character = code === null ? "" : String.fromCharCode(code);
         } else {
             character = decoded(decoder, byte);
             const code = character.codePointAt(0);
             const control = windowsNumber !== null && code >= 0x80 && code < 0xa0;
             const privateUse = code >= 0xe000 && code < 0xf900;
-            if (control || privateUse || UNDEFINED_IN_ICONV[page]?.includes(byte)) character = "";
+            if (control || privateUse) character = "";
         }
         characters.push(character);
     }
