@@ -129,7 +129,8 @@ function textBytes(text, what, encoding = "utf-8") {
         const lone = loneSurrogate(text);
         if (lone !== null) {
             const code = lone[0].charCodeAt(0).toString(16).toUpperCase();
-            throw new RangeError(`${what} is not valid Unicode: a lone surrogate U+${code} at index ${lone.index}`);
+            throw new RangeError(
+                `${what} is not valid Unicode: a lone surrogate U+${code} at index ${lone.index}`);
         }
         bytes = isUtf8(encoding) ? new TextEncoder().encode(text) : encodeInPage(text, encoding);
     } else if (text instanceof Uint8Array) {
@@ -161,7 +162,8 @@ function pairTextOf(pair) {
 function grouped(text, group) {
     if (group === undefined) return text;
     if (!Number.isInteger(group)) {
-        throw new TypeError(`group must be a whole number, not ${typeof group === "number" ? group : describe(group)}`);
+        const given = typeof group === "number" ? group : describe(group);
+        throw new TypeError(`group must be a whole number, not ${given}`);
     }
     if (group < 1) throw new RangeError(`group must be at least 1, not ${group}`);
     const groups = [];
@@ -348,10 +350,8 @@ export class VornCrypt {
         if (!passes(() => (publicKey = publicKeyOf(q))) || !passes(() => checkPair(pair))) {
             return false;
         }
-        return this.#call(
-            (frame) =>
-                this.#module._VornCrypt_Verify(frame.number(publicKey), frame.number(m), frame.pair(pair)) === 1,
-        );
+        return this.#call((frame) =>
+            this.#module._VornCrypt_Verify(frame.number(publicKey), frame.number(m), frame.pair(pair)) === 1);
     }
 
     // The value pair signs under q: m for a genuine signature of an m below
@@ -458,7 +458,7 @@ export class VornCrypt {
     // past the 79 cooked bytes that count is issued with a warning, to
     // onWarning when given, else to console.warn.
     issueKey(privateKey, name, options) {
-        const { encoding = "utf-8", group, onWarning = console.warn } =
+        const { encoding = "utf-8", group, onWarning = (message) => console.warn(message) } =
             optionsOf(options, ["encoding", "group", "onWarning"]);
         checkScalar(privateKey, "private key");
         if (typeof onWarning !== "function") {

@@ -71,7 +71,8 @@ function bundledApps(t) {
             plugins: [nodeResolve({ browser: true })],
         };
     `);
-    const rollup = run("node", [requireModule.resolve("rollup/dist/bin/rollup"), "-c", "rollup.config.mjs"], { cwd: project });
+    const rollupCommand = requireModule.resolve("rollup/dist/bin/rollup");
+    const rollup = run("node", [rollupCommand, "-c", "rollup.config.mjs"], { cwd: project });
     assert.equal(rollup.status, 0, rollup.stderr);
     bundles["rollup-esm.js"] = "esm";
     bundles["rollup-iife.js"] = "iife";
@@ -85,7 +86,8 @@ test("the package bundles for the browser with esbuild and rollup, and works the
         const body = readFileSync(join(project, file), "utf8");
         // Nothing of node's on the browser's path.
         assert.doesNotMatch(body, /["']node:|require\(["'](fs|path|crypto)["']\)/, file);
-        const tag = format === "esm" ? `<script type="module" src="/${file}"></script>` : `<script src="/${file}"></script>`;
+        const type = format === "esm" ? ' type="module"' : "";
+        const tag = `<script${type} src="/${file}"></script>`;
         files[`/${file}`] = { type: "text/javascript", body };
         files[`/${file}.html`] = { type: "text/html; charset=utf-8", body: `<!DOCTYPE html><title>app</title>${tag}` };
     }

@@ -137,7 +137,8 @@ test("the page says nothing until a name and a key are typed, then valid or inva
     await typeInto(page, "#key", dashed);
     await typeInto(page, "#public-key", "not hex");
     shown = await readout(page);
-    assert.deepEqual([shown.kind, shown.verdict.startsWith("Cannot check: the public key is not a hex number")], ["waiting", true]);
+    assert.equal(shown.kind, "waiting");
+    assert.match(shown.verdict, /^Cannot check: the public key is not a hex number/);
     await typeInto(page, "#public-key", "1");
     assert.match((await readout(page)).verdict, /^Cannot check: this public key is no key at all/);
     // A key typed in goes into the address, for a bookmark.
@@ -148,7 +149,8 @@ test("the page says nothing until a name and a key are typed, then valid or inva
 
     // Opened from a file, with no server, the page works the same: the
     // module is in it.
-    const fromFile = await openPage(browser, `${pathToFileURL(join(packageFolder, "check-key.html")).href}#public=${publicHex}`, errors);
+    const file = pathToFileURL(join(packageFolder, "check-key.html")).href;
+    const fromFile = await openPage(browser, `${file}#public=${publicHex}`, errors);
     await typeInto(fromFile, "#name", name);
     await typeInto(fromFile, "#key", dashed);
     assert.equal((await readout(fromFile)).kind, "valid");

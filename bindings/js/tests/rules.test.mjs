@@ -109,10 +109,12 @@ test("public keys are taken as BigInt and as hex text", () => {
     for (const bad of ["", "0x" + hex, hex + " ", "g" + hex.slice(1), "1" + hex, "-" + hex]) {
         assert.equal(library.checkKey(bad, "Ada", key), false, bad);
         assert.equal(library.verify(bad, known.value, { r: known.r, s: known.s }), false, bad);
-        assert.throws(() => library.recover(bad, pair), { name: "RangeError", message: /public key text must be a hex number/ });
+        assert.throws(() => library.recover(bad, pair),
+            { name: "RangeError", message: /public key text must be a hex number/ });
         assert.throws(() => library.encodeSecret(bad, 1n), RangeError);
     }
-    assert.throws(() => library.recover(5, pair), { name: "TypeError", message: /public key must be a BigInt or hex text, not number/ });
+    assert.throws(() => library.recover(5, pair),
+        { name: "TypeError", message: /public key must be a BigInt or hex text, not number/ });
 });
 
 test("malformed options name their cause", () => {
@@ -126,7 +128,8 @@ test("malformed options name their cause", () => {
         for (const [options, message] of [[null, /options must be an object, not null/],
             ["utf-8", /options must be an object, not string/],
             [{ encodig: "windows-1252" }, /there is no option 'encodig'; the options are encoding/],
-            [{ encoding: "shift_jis" }, /'shift_jis' is not a single-byte code page: names are encoded as UTF-8 or in a single-byte code page/],
+            [{ encoding: "shift_jis" },
+                /'shift_jis' is not a single-byte code page: names are encoded as UTF-8 or in a single-byte code page/],
             [{ encoding: "no-such-page" }, /encoding 'no-such-page' is not known here/],
             [{ encoding: 1252 }, /encoding must be a string, not number/]]) {
             assert.throws(() => call(options), { message }, `${name}(${JSON.stringify(options)})`);
