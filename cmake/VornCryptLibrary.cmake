@@ -21,6 +21,11 @@ check_cxx_source_compiles([[
 #error not x86
 #endif
 int main() { return 0; }]] VORNCRYPT_X86)
+# The code reads the answer from here (src/cpu/platform.h), never from the
+# compiler's own macros, so the build and the code decide alike.
+if(VORNCRYPT_X86)
+    add_compile_definitions(VORNCRYPT_X86)
+endif()
 
 # vorncrypt_x86_sources(TARGET SOURCES...) adds units built for SSE2 and
 # PCLMULQDQ to TARGET, on x86 only; they must run only after a CPU check.
@@ -39,6 +44,9 @@ check_cxx_source_compiles([[
 #error not Linux on little-endian aarch64
 #endif
 int main() { return 0; }]] VORNCRYPT_AARCH64)
+if(VORNCRYPT_AARCH64)
+    add_compile_definitions(VORNCRYPT_AARCH64)
+endif()
 
 # vorncrypt_pmull_sources(TARGET SOURCES...) adds units built for the crypto
 # extension to TARGET, on that target only; they must run only after a CPU

@@ -10,6 +10,7 @@
 #define VORNCRYPT_CURVE_ENGINE_H
 
 #include "bignum/uint256.h"
+#include "cpu/platform.h"
 #include "curve/point.h"
 #include "curve/tables.h"
 
@@ -40,11 +41,11 @@ struct CurveEngine {
     void (*build_tables)(CurveTables& tables);
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 // Only on x86, for its carry-less multiplication.
 extern const CurveEngine kClmulEngine;
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
 // Only on Linux's 64-bit ARM, which reports the instruction to processes.
 extern const CurveEngine kPmullEngine;
 #endif

@@ -22,10 +22,11 @@
  * counts anything, and exits 77, for skipped, when a carry-less engine is
  * asked for on a processor without its instructions.
  */
-#if defined(__x86_64__) || defined(__i386__)
+#include "cpu/platform.h"
+#ifdef VORNCRYPT_HAVE_CLMUL
 #include <cpuid.h>
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
 #include <sys/auxv.h>
 #endif
 #include <stdio.h>
@@ -412,7 +413,7 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
 
 /* The rules by which VornCrypt_Init picks a carry-less engine. */
 static int ProcessorHasClmul(void) {
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
 #else
@@ -421,7 +422,7 @@ static int ProcessorHasClmul(void) {
 }
 
 static int ProcessorHasPmull(void) {
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
     return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0;
 #else
     return 0;

@@ -31,10 +31,10 @@ void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name
 
 const NamedEngine kEngines[] = {
     {"portable", &kPortableEngine, &kPortableArithmetic},
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     {"clmul", &kClmulEngine, &kClmulArithmetic},
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
     {"pmull", &kPmullEngine, &kPmullArithmetic},
 #endif
 };

@@ -57,10 +57,10 @@ std::vector<FieldElement> ExtremeOperands() {
 // instructions.
 const StoredArithmetic* const kArithmetics[] = {
     &kPortableArithmetic,
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     &kClmulArithmetic,
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
     &kPmullArithmetic,
 #endif
 };

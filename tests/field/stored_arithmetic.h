@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cpu/platform.h"
 #include "field/element.h"
 
 namespace vorncrypt {
@@ -30,10 +31,10 @@ struct StoredArithmetic {
 };
 
 extern const StoredArithmetic kPortableArithmetic;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 extern const StoredArithmetic kClmulArithmetic;
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
 extern const StoredArithmetic kPmullArithmetic;
 #endif
 

@@ -9,7 +9,8 @@
 #include <cstring>
 #include <set>
 
-#if defined(__x86_64__) || defined(__i386__)
+#include "cpu/platform.h"
+#ifdef VORNCRYPT_HAVE_CLMUL
 #include <cpuid.h>
 #endif
 
@@ -82,12 +83,12 @@ bool PortableRequested() {
     return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 bool ProcessorHasClmul() {
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
 }
-#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#elif defined(VORNCRYPT_HAVE_PMULL)
 // PMULL is there when ID_AA64ISAR0_EL1's AES field is 2 or more.
 bool ProcessorHasPmull() {
     uint64_t isa;
@@ -104,9 +105,9 @@ TEST_F(TableLifetime, KeepsTheEngineTheProcessorAndTheEnvironmentAskFor) {
         EXPECT_EQ(ChosenCurveEngine(), &kPortableEngine);
         return;
     }
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     EXPECT_EQ(ChosenCurveEngine(), ProcessorHasClmul() ? &kClmulEngine : &kPortableEngine);
-#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#elif defined(VORNCRYPT_HAVE_PMULL)
     EXPECT_EQ(ChosenCurveEngine(), ProcessorHasPmull() ? &kPmullEngine : &kPortableEngine);
 #else
     GTEST_SKIP() << "no independent reading of this processor's features";
