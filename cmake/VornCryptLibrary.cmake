@@ -36,6 +36,29 @@ function(vorncrypt_x86_sources target)
     endif()
 endfunction()
 
+# Whether the compiler targets 64-bit x86 outside Windows: there alone the
+# AVX-512 engine is built. MinGW's compiler does not align the stack for
+# the 64-byte registers it spills, so a Windows build keeps the others.
+check_cxx_source_compiles([[
+#if !defined(__x86_64__) || defined(_WIN32)
+#error not 64-bit x86 outside Windows
+#endif
+int main() { return 0; }]] VORNCRYPT_X86_64)
+if(VORNCRYPT_X86_64)
+    add_compile_definitions(VORNCRYPT_X86_64)
+endif()
+
+# vorncrypt_avx512_sources(TARGET SOURCES...) adds units built for
+# AVX-512F, VL and BW and VPCLMULQDQ to TARGET, on such builds only; they
+# must run only after a CPU check.
+function(vorncrypt_avx512_sources target)
+    if(VORNCRYPT_X86_64)
+        target_sources(${target} PRIVATE ${ARGN})
+        set_source_files_properties(${ARGN} PROPERTIES
+            COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mvpclmulqdq;-mpclmul")
+    endif()
+endfunction()
+
 # Whether the compiler targets Linux on little-endian 64-bit ARM: there the
 # processor may have the crypto extension's polynomial multiply (PMULL),
 # which the kernel reports to each process, and which the ARMv8 engines use.

@@ -18,6 +18,12 @@ namespace vorncrypt {
 bool CpuHasClmul();
 #endif
 
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+// VPCLMULQDQ with AVX-512F, VL and BW, read from CPUID on each call, and
+// the operating system saving the registers they use.
+bool CpuHasAvx512Clmul();
+#endif
+
 #ifdef VORNCRYPT_HAVE_PMULL
 bool CpuHasPmull();
 #endif

@@ -11,11 +11,12 @@
 
 #include "cpu/pmull_products.h"
 #include "field/element.h"
+#include "field/together.h"
 
 namespace vorncrypt {
 namespace {
 
-struct PmullField {
+struct PmullField : OneByOne<PmullField> {
     // Bits 0 .. 127 and 128 .. 255, each as two 64-bit lanes, low first.
     struct Element {
         uint64x2_t lo, hi;

@@ -10,11 +10,12 @@
 
 #include "bignum/ct.h"
 #include "field/element.h"
+#include "field/together.h"
 
 namespace vorncrypt {
 namespace {
 
-struct PortableField {
+struct PortableField : OneByOne<PortableField> {
     using Element = FieldElement;
 
     static Element Load(const FieldElement& a) { return a; }

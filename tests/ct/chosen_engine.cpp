@@ -9,6 +9,9 @@ const char* ChosenEngineName(void) {
 #ifdef VORNCRYPT_HAVE_CLMUL
     if (engine == &vorncrypt::kClmulEngine) return "clmul";
 #endif
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    if (engine == &vorncrypt::kAvx512Engine) return "avx512";
+#endif
 #ifdef VORNCRYPT_HAVE_PMULL
     if (engine == &vorncrypt::kPmullEngine) return "pmull";
 #endif

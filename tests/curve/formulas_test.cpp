@@ -191,6 +191,9 @@ const StoredFormulas* const kFormulas[] = {
 #ifdef VORNCRYPT_HAVE_CLMUL
     &kClmulFormulas,
 #endif
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    &kAvx512Formulas,
+#endif
 #ifdef VORNCRYPT_HAVE_PMULL
     &kPmullFormulas,
 #endif

@@ -33,6 +33,9 @@ extern const StoredFormulas kPortableFormulas;
 #ifdef VORNCRYPT_HAVE_CLMUL
 extern const StoredFormulas kClmulFormulas;
 #endif
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+extern const StoredFormulas kAvx512Formulas;
+#endif
 #ifdef VORNCRYPT_HAVE_PMULL
 extern const StoredFormulas kPmullFormulas;
 #endif

@@ -24,6 +24,10 @@ struct StoredArithmetic {
     FieldElement (*select)(uint32_t mask, const FieldElement& a, const FieldElement& b);
     FieldElement (*multiply)(const FieldElement& a, const FieldElement& b);
     FieldElement (*square)(const FieldElement& a);
+    // r[i] := a[i] b[i] for i < n, one to four, all at once; the last
+    // squares of them are squares, with b[i] = a[i] (field/together.h).
+    void (*multiply_together)(FieldElement* r, const FieldElement* a, const FieldElement* b, int n,
+                              int squares);
     // The chains of field/chains.h.
     FieldElement (*invert)(const FieldElement& a);
     FieldElement (*square_times)(const FieldElement& a, int n);
@@ -33,6 +37,9 @@ struct StoredArithmetic {
 extern const StoredArithmetic kPortableArithmetic;
 #ifdef VORNCRYPT_HAVE_CLMUL
 extern const StoredArithmetic kClmulArithmetic;
+#endif
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+extern const StoredArithmetic kAvx512Arithmetic;
 #endif
 #ifdef VORNCRYPT_HAVE_PMULL
 extern const StoredArithmetic kPmullArithmetic;
