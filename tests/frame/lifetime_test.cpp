@@ -147,6 +147,15 @@ const CurveEngine* Expected() {
     return nullptr;
 }
 
+// Windows has no setenv; its _putenv_s with "" removes the variable.
+void SetVariable(const char* name, const std::string& value) {
+#ifdef _WIN32
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
 void ExpectTheChoice(const char* environment) {
     const CurveEngine* expected = Expected();
     EXPECT_EQ(BuildCurveTables(), expected != nullptr ? 0 : 1) << environment;
@@ -169,15 +178,15 @@ TEST_F(TableLifetime, ChoosesTheEngineNamedWhereTheProcessorHasIt) {
         Set(std::getenv("VORNCRYPT_ENGINE")) ? std::getenv("VORNCRYPT_ENGINE") : "";
     for (const char* forced : {"", "0", "1"}) {
         for (const char* name : {"", "avx512", "clmul", "pmull", "portable", "gfni", "AVX512"}) {
-            setenv("VORNCRYPT_PORTABLE", forced, 1);
-            setenv("VORNCRYPT_ENGINE", name, 1);
+            SetVariable("VORNCRYPT_PORTABLE", forced);
+            SetVariable("VORNCRYPT_ENGINE", name);
             ExpectTheChoice(
                 (std::string("VORNCRYPT_PORTABLE=") + forced + " VORNCRYPT_ENGINE=" + name)
                     .c_str());
         }
     }
-    setenv("VORNCRYPT_PORTABLE", portable.c_str(), 1);
-    setenv("VORNCRYPT_ENGINE", engine.c_str(), 1);
+    SetVariable("VORNCRYPT_PORTABLE", portable);
+    SetVariable("VORNCRYPT_ENGINE", engine);
 }
 
 TEST_F(TableLifetime, FailedAllocationKeepsNothing) {
