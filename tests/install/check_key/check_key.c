@@ -2,10 +2,12 @@
  * name and the key that came with the licence; the key must be the vendor's
  * signature of the checksum of the cooked name.
  *
- *     check_key "Ada Lovelace" 0f23a3a7...0e26
+ *     check_key "Ada Lovelace" KEY
  *
- * prints "valid" and exits 0, or "invalid" and exits 1. The key may be
- * typed in groups, with dashes, spaces or line breaks, in either case. */
+ * with KEY the 132 hex digits `vorncrypt sign` issued (they start with 10,
+ * the count of the first number's 16 words), prints "valid" and exits 0,
+ * or "invalid" and exits 1. The key may be typed in groups, with dashes,
+ * spaces or line breaks, in either case. */
 #include <stdio.h>
 #include <string.h>
 
