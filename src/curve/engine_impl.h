@@ -149,28 +149,12 @@ struct Curve {
                           F::Multiply(ab, F::Multiply(p.Z, q.Z))};
     }
 
-    // The sum of rows[i] over the set bits i of a, chosen by masks.
-    static E ApplyMap(const FieldElement (&rows)[256], const E& a) {
-        FieldElement bits;
-        F::Store(bits, a);
-        E sum = F::Zero();
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word = bits.w[k];
-            for (int b = 0; b < 64; ++b, word >>= 1) {
-                const uint32_t mask = MaskOfBit(static_cast<uint32_t>(word & 1));
-                sum = F::Add(sum, F::Mask(mask, F::Load(rows[64 * k + b])));
-            }
-        }
-        WipeRecord(bits);
-        return sum;
-    }
-
     // 1/a, and 0 for 0, with the runs of 63 and 127 squarings taken from the
     // tables' linear maps.
     static E Invert(const E& a, const CurveTables& tables) {
         return FieldInvertWith<F>(a, [&tables](const E& x, int k) {
-            if (k == 63) return ApplyMap(tables.square_63, x);
-            if (k == 127) return ApplyMap(tables.square_127, x);
+            if (k == 63) return F::ApplyMap(tables.square_63, x);
+            if (k == 127) return F::ApplyMap(tables.square_127, x);
             return FieldSquareTimes<F>(x, k);
         });
     }
@@ -443,7 +427,7 @@ struct Curve {
             F::Store(tables.square_63[i], FieldSquareTimes<F>(F::Load(power), 63));
         }
         for (int i = 0; i < 256; ++i) {
-            const E twice = ApplyMap(tables.square_63, F::Load(tables.square_63[i]));
+            const E twice = F::ApplyMap(tables.square_63, F::Load(tables.square_63[i]));
             F::Store(tables.square_127[i], F::Square(twice));
         }
 

@@ -11,10 +11,12 @@
 #define VORNCRYPT_FIELD_AVX512_H
 
 // GCC 12's AVX-512 intrinsics start some results from an undefined register
-// that its own -Wuninitialized then reports wherever they are inlined.
+// that its own -Wuninitialized and -Wmaybe-uninitialized then report
+// wherever they are inlined.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 #pragma GCC diagnostic pop
 #else
@@ -84,6 +86,28 @@ struct Zmm {
 };
 
 struct Avx512Field : ClmulField {
+    // Two rows a step, one in each half of a zmm register, each taken by
+    // the opmask its bit of a gives: half the steps, and a masked XOR in
+    // place of a load, a mask and a sum for each row.
+    static Element ApplyMap(const FieldElement (&rows)[256], const Element& a) {
+        FieldElement bits;
+        Store(bits, a);
+        __m512i sum = _mm512_setzero_si512();
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word = bits.w[k];
+            for (int b = 0; b < 64; b += 2, word >>= 2) {
+                const auto take =
+                    static_cast<__mmask8>((0x0Fu & (0u - static_cast<uint32_t>(word & 1))) |
+                                          (0xF0u & (0u - static_cast<uint32_t>((word >> 1) & 1))));
+                sum = _mm512_mask_xor_epi64(sum, take, sum, _mm512_loadu_si512(rows[64 * k + b].w));
+            }
+        }
+        WipeRecord(bits);
+        const __m256i halves =
+            _mm256_xor_si256(_mm512_castsi512_si256(sum), _mm512_extracti64x4_epi64(sum, 1));
+        return Element{_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)};
+    }
+
     // Every lane is multiplied, squares too: a square costs a product here,
     // and the pass costs the same whatever its lanes hold.
     template <int kSquares, int n>

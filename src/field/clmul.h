@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "field/element.h"
-#include "field/together.h"
+#include "field/narrow.h"
 
 namespace vorncrypt {
 namespace {
@@ -90,7 +90,7 @@ struct Xmm {
     }
 };
 
-struct ClmulField : OneByOne<ClmulField> {
+struct ClmulField : Narrow<ClmulField> {
     // Bits 0 .. 127 and 128 .. 255.
     struct Element {
         __m128i lo, hi;

@@ -11,12 +11,12 @@
 
 #include "cpu/pmull_products.h"
 #include "field/element.h"
-#include "field/together.h"
+#include "field/narrow.h"
 
 namespace vorncrypt {
 namespace {
 
-struct PmullField : OneByOne<PmullField> {
+struct PmullField : Narrow<PmullField> {
     // Bits 0 .. 127 and 128 .. 255, each as two 64-bit lanes, low first.
     struct Element {
         uint64x2_t lo, hi;

@@ -25,7 +25,7 @@ struct StoredArithmetic {
     FieldElement (*multiply)(const FieldElement& a, const FieldElement& b);
     FieldElement (*square)(const FieldElement& a);
     // r[i] := a[i] b[i] for i < n, one to four, all at once; the last
-    // squares of them are squares, with b[i] = a[i] (field/together.h).
+    // squares of them are squares, with b[i] = a[i] (field/narrow.h).
     void (*multiply_together)(FieldElement* r, const FieldElement* a, const FieldElement* b, int n,
                               int squares);
     // The chains of field/chains.h.
