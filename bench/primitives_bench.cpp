@@ -8,6 +8,7 @@
 
 #include "bignum/modular.h"
 #include "curve/compress.h"
+#include "cpu/features.h"
 #include "curve/engine.h"
 #include "curve/order.h"
 #include "curve/tables.h"
@@ -88,10 +89,29 @@ struct EngineTables {
 const CurveTables& TablesFor(const CurveEngine& engine) {
     static const EngineTables clmul(kClmulEngine);
     static const EngineTables portable(kPortableEngine);
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    static const EngineTables avx512(kAvx512Engine);
+    if (&engine == &kAvx512Engine) return *avx512.tables;
+#endif
     return *(&engine == &kClmulEngine ? clmul : portable).tables;
 }
 
+// The AVX-512 engine beside the others where this build has it; its
+// benchmarks report an error where the processor lacks it.
+bool Runs(benchmark::State& state, const CurveEngine* engine) {
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    if (engine == &kAvx512Engine && !CpuHasAvx512Clmul()) {
+        state.SkipWithError("no AVX-512 carry-less multiply here");
+        return false;
+    }
+#endif
+    (void)state;
+    (void)engine;
+    return true;
+}
+
 void BaseMultiplyBench(benchmark::State& state, const CurveEngine* engine) {
+    if (!Runs(state, engine)) return;
     const CurveTables& tables = TablesFor(*engine);
     const Uint256 k = RandomScalar(7);
     AffinePoint p;
@@ -100,11 +120,15 @@ void BaseMultiplyBench(benchmark::State& state, const CurveEngine* engine) {
         benchmark::DoNotOptimize(p);
     }
 }
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+BENCHMARK_CAPTURE(BaseMultiplyBench, avx512, &kAvx512Engine)->Name("Curve/BaseMultiply/avx512");
+#endif
 BENCHMARK_CAPTURE(BaseMultiplyBench, clmul, &kClmulEngine)->Name("Curve/BaseMultiply/clmul");
 BENCHMARK_CAPTURE(BaseMultiplyBench, portable, &kPortableEngine)
     ->Name("Curve/BaseMultiply/portable");
 
 void LadderBench(benchmark::State& state, const CurveEngine* engine) {
+    if (!Runs(state, engine)) return;
     const CurveTables& tables = TablesFor(*engine);
     const Uint256 k = RandomScalar(8);
     FieldElement x;
@@ -113,25 +137,37 @@ void LadderBench(benchmark::State& state, const CurveEngine* engine) {
         benchmark::DoNotOptimize(x);
     }
 }
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+BENCHMARK_CAPTURE(LadderBench, avx512, &kAvx512Engine)->Name("Curve/Ladder/avx512");
+#endif
 BENCHMARK_CAPTURE(LadderBench, clmul, &kClmulEngine)->Name("Curve/Ladder/clmul");
 BENCHMARK_CAPTURE(LadderBench, portable, &kPortableEngine)->Name("Curve/Ladder/portable");
 
 void UnpackBench(benchmark::State& state, const CurveEngine* engine) {
+    if (!Runs(state, engine)) return;
     const CurveTables& tables = TablesFor(*engine);
     const Uint256 packed = PackPoint(tables.comb[3][5]);
     AffinePoint p;
     for (auto _ : state) benchmark::DoNotOptimize(UnpackPoint(p, packed, tables));
 }
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+BENCHMARK_CAPTURE(UnpackBench, avx512, &kAvx512Engine)->Name("Curve/Unpack/avx512");
+#endif
 BENCHMARK_CAPTURE(UnpackBench, clmul, &kClmulEngine)->Name("Curve/Unpack/clmul");
 
 void SubgroupBench(benchmark::State& state, const CurveEngine* engine) {
+    if (!Runs(state, engine)) return;
     PointOrbit orbit;
     const AffinePoint p = TablesFor(*engine).comb[3][5];
     for (auto _ : state) benchmark::DoNotOptimize(engine->orbit_in_subgroup(orbit, p));
 }
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+BENCHMARK_CAPTURE(SubgroupBench, avx512, &kAvx512Engine)->Name("Curve/OrbitInSubgroup/avx512");
+#endif
 BENCHMARK_CAPTURE(SubgroupBench, clmul, &kClmulEngine)->Name("Curve/OrbitInSubgroup/clmul");
 
 void JointMultiplyBench(benchmark::State& state, const CurveEngine* engine) {
+    if (!Runs(state, engine)) return;
     const CurveTables& tables = TablesFor(*engine);
     PointOrbit orbit;
     engine->orbit_in_subgroup(orbit, tables.comb[3][5]);
@@ -142,6 +178,10 @@ void JointMultiplyBench(benchmark::State& state, const CurveEngine* engine) {
         benchmark::DoNotOptimize(x);
     }
 }
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+BENCHMARK_CAPTURE(JointMultiplyBench, avx512, &kAvx512Engine)
+    ->Name("Curve/JointMultiply/avx512");
+#endif
 BENCHMARK_CAPTURE(JointMultiplyBench, clmul, &kClmulEngine)->Name("Curve/JointMultiply/clmul");
 
 }  // namespace

@@ -24,18 +24,22 @@ ZLIB = "zlib/crc32/64KiB"
 # divided by that peer's at most this.
 COMPARISONS = [
     ("VornCrypt/Sign", [ED25519_SIGN, "OpenSSL/ECDSA-sect233k1/Sign",
-                        "OpenSSL/ECDSA-sect283k1/Sign"], 0.5),
+                        "OpenSSL/ECDSA-sect283k1/Sign"], 0.32),
     ("VornCrypt/MakePublicKey", [ED25519_SIGN, "OpenSSL/ECDSA-sect233k1/Sign",
-                                 "OpenSSL/ECDSA-sect283k1/Sign"], 0.5),
+                                 "OpenSSL/ECDSA-sect283k1/Sign"], 0.32),
     ("VornCrypt/Verify", [ED25519_VERIFY, "OpenSSL/ECDSA-sect233k1/Verify",
-                          "OpenSSL/ECDSA-sect283k1/Verify"], 0.5),
+                          "OpenSSL/ECDSA-sect283k1/Verify"], 0.35),
     ("VornCrypt/DecodePublic", [ED25519_VERIFY, "OpenSSL/ECDSA-sect233k1/Verify",
                                 "OpenSSL/ECDSA-sect283k1/Verify"], None),
-    ("VornCrypt/DecodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], 1.0),
-    ("VornCrypt/EncodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], None),
+    ("VornCrypt/DecodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], 0.55),
+    ("VornCrypt/EncodeSecret", [X25519, "OpenSSL/ECDH-sect283k1/Derive"], 0.65),
     ("VornCrypt/DoCRCData/64KiB", [ZLIB], 1.0),
     ("Primitives/CrcBySlicing/64KiB", [ZLIB], None),
 ]
+
+# The ladder of each engine in thousands of cycles at the clock the run
+# reports, below the best published binary-curve figure (GLS254's).
+LADDER_KCYCLES = 31.6
 
 # The DLL under wine against the Linux library, and the bound for each.
 DLL_BOUNDS = {"VornCrypt/Verify": 2.5}
@@ -91,6 +95,17 @@ def print_ratios(times):
             ratio = times[name] / times[peer]
             print(f"| {name if i == 0 else ''} | {peer} | {ratio:.2f} | "
                   f"{verdict(ratio, target) if i == 0 else ''} |")
+
+
+def print_ladders(times, mhz):
+    print("| ladder | median | kcycles at the clock | target |")
+    print("|---|---|---|---|")
+    for name, seconds in times.items():
+        if not name.startswith("Curve/Ladder/"):
+            continue
+        kcycles = seconds * mhz * 1e3
+        print(f"| {name} | {readable(seconds)} | {kcycles:.1f} | "
+              f"< {LADDER_KCYCLES}: {'met' if kcycles < LADDER_KCYCLES else 'missed'} |")
 
 
 def print_dll(times, path):
@@ -157,6 +172,8 @@ def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None):
     print_medians(times)
     print()
     print_ratios(times)
+    print()
+    print_ladders(times, float(context["mhz_per_cpu"]))
     if dll_timings:
         print()
         print_dll(times, dll_timings)

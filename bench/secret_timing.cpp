@@ -136,10 +136,12 @@ std::vector<TimingSample> Measure(const Operation& operation, const Publics& pub
     return samples;
 }
 
+// Each engine by name; VornCrypt_Init refuses one the processor lacks.
 void MeasureEngine(const char* engine, std::mt19937_64& random) {
+    setenv("VORNCRYPT_ENGINE", engine, 1);
     if (VornCrypt_Init() != 0) {
-        std::fprintf(stderr, "VornCrypt_Init failed\n");
-        std::exit(1);
+        std::fprintf(stderr, "no %s engine on this processor\n", engine);
+        return;
     }
     const Publics publics = MakePublics(random);
     for (const Operation& operation : kOperations) {
@@ -167,11 +169,7 @@ int main() {
         kSecondsPerOperation);
     std::printf("| engine | operation | fixed secret | calls | largest |t| | at crop |\n");
     std::printf("|---|---|---|---|---|---|\n");
-    if (__builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2")) {
-        unsetenv("VORNCRYPT_PORTABLE");
-        MeasureEngine("carry-less", random);
-    }
-    setenv("VORNCRYPT_PORTABLE", "1", 1);
-    MeasureEngine("portable", random);
+    unsetenv("VORNCRYPT_PORTABLE");
+    for (const char* engine : {"avx512", "clmul", "portable"}) MeasureEngine(engine, random);
     return 0;
 }

@@ -27,6 +27,11 @@ check_cxx_source_compiles([[
 #error not x86
 #endif
 int main() { return 0; }]] VORNCRYPT_X86)
+# The code reads the answer from here (src/cpu/platform.h), never from the
+# compiler's own macros, so the build and the code decide alike.
+if(VORNCRYPT_X86)
+    add_compile_definitions(VORNCRYPT_X86)
+endif()
 
 # vorncrypt_x86_sources(TARGET SOURCES...) adds units built for SSE2 and
 # PCLMULQDQ to TARGET, on x86 only; they must run only after a CPU check.
@@ -34,6 +39,29 @@ function(vorncrypt_x86_sources target)
     if(VORNCRYPT_X86)
         target_sources(${target} PRIVATE ${ARGN})
         set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-msse2;-mpclmul")
+    endif()
+endfunction()
+
+# Whether the compiler targets 64-bit x86 outside Windows: there alone the
+# AVX-512 engine is built. MinGW's compiler does not align the stack for
+# the 64-byte registers it spills, so a Windows build keeps the others.
+check_cxx_source_compiles([[
+#if !defined(__x86_64__) || defined(_WIN32)
+#error not 64-bit x86 outside Windows
+#endif
+int main() { return 0; }]] VORNCRYPT_X86_64)
+if(VORNCRYPT_X86_64)
+    add_compile_definitions(VORNCRYPT_X86_64)
+endif()
+
+# vorncrypt_avx512_sources(TARGET SOURCES...) adds units built for
+# AVX-512F, VL and BW and VPCLMULQDQ to TARGET, on such builds only; they
+# must run only after a CPU check.
+function(vorncrypt_avx512_sources target)
+    if(VORNCRYPT_X86_64)
+        target_sources(${target} PRIVATE ${ARGN})
+        set_source_files_properties(${ARGN} PROPERTIES
+            COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mvpclmulqdq;-mpclmul")
     endif()
 endfunction()
 
@@ -45,6 +73,9 @@ check_cxx_source_compiles([[
 #error not Linux on little-endian aarch64
 #endif
 int main() { return 0; }]] VORNCRYPT_AARCH64)
+if(VORNCRYPT_AARCH64)
+    add_compile_definitions(VORNCRYPT_AARCH64)
+endif()
 
 # vorncrypt_pmull_sources(TARGET SOURCES...) adds units built for the crypto
 # extension to TARGET, on that target only; they must run only after a CPU

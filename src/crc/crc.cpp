@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
-#include <sys/auxv.h>
-#endif
-
+#include "cpu/features.h"
 #include "crc/engines.h"
 
 namespace vorncrypt {
@@ -47,11 +44,10 @@ void DoCRCData(const void* data, uint32_t* crc, int32_t length) {
     *crc = CrcBySlicing(*crc, bytes, size);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-bool CpuCanFoldCrc() { return __builtin_cpu_supports("sse2") && __builtin_cpu_supports("pclmul"); }
-#elif defined(VORNCRYPT_CRC_FOLDING)
-// The kernel hands every process its record of the processor's features.
-bool CpuCanFoldCrc() { return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0; }
+#ifdef VORNCRYPT_HAVE_CLMUL
+bool CpuCanFoldCrc() { return CpuHasClmul(); }
+#elif defined(VORNCRYPT_HAVE_PMULL)
+bool CpuCanFoldCrc() { return CpuHasPmull(); }
 #endif
 
 }  // namespace vorncrypt

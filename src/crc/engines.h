@@ -11,23 +11,22 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu/platform.h"
+
 namespace vorncrypt {
 
 // Portable: sixteen bytes a step through tables built at compile time.
 uint32_t CrcBySlicing(uint32_t crc, const unsigned char* data, size_t length);
 
-#if defined(__x86_64__) || defined(__i386__) || \
-    (defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__))
+#if defined(VORNCRYPT_HAVE_CLMUL) || defined(VORNCRYPT_HAVE_PMULL)
 // The folding engine: sixty-four bytes a step by carry-less multiplication,
 // on x86 with PCLMULQDQ on SSE2 registers (folding.cpp), on ARMv8 with
 // PMULL (folding_pmull.cpp). Only to be called when CpuCanFoldCrc() says so.
 #define VORNCRYPT_CRC_FOLDING 1
 uint32_t CrcByFolding(uint32_t crc, const unsigned char* data, size_t length);
 
-// Reads the processor's features as recorded at start-up (by the compiler's
-// runtime on x86, by the kernel on ARM), so that no call pays for asking
-// the processor. On x86, before that record is filled in it says no, and
-// the portable engine serves.
+// Whether the processor has the folding engine's instructions
+// (cpu/features.h).
 bool CpuCanFoldCrc();
 #endif
 

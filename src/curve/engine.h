@@ -1,8 +1,8 @@
 // The curve's operations, built once for each field arithmetic: on x86's
-// carry-less multiplication, on ARMv8's polynomial multiplication and on
-// portable integer arithmetic. Each processor builds the portable engine and
-// its own; VornCrypt_Init picks one for the process
-// (curve/engine_choice.cpp) and keeps it in the tables.
+// carry-less multiplication, on the same on AVX-512's registers, on ARMv8's
+// polynomial multiplication and on portable integer arithmetic. Each processor builds the portable
+// engine and its own; VornCrypt_Init picks one for the process (curve/engine_choice.cpp) and keeps
+// it in the tables.
 //
 // Operations on secrets take the same time and touch the same memory for
 // every secret; operations on public values may not.
@@ -10,6 +10,7 @@
 #define VORNCRYPT_CURVE_ENGINE_H
 
 #include "bignum/uint256.h"
+#include "cpu/platform.h"
 #include "curve/point.h"
 #include "curve/tables.h"
 
@@ -40,20 +41,28 @@ struct CurveEngine {
     void (*build_tables)(CurveTables& tables);
 };
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 // Only on x86, for its carry-less multiplication.
 extern const CurveEngine kClmulEngine;
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+// Only on 64-bit x86 outside Windows, for AVX-512's carry-less multiply.
+extern const CurveEngine kAvx512Engine;
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
 // Only on Linux's 64-bit ARM, which reports the instruction to processes.
 extern const CurveEngine kPmullEngine;
 #endif
 extern const CurveEngine kPortableEngine;
 
-// The processor's own engine where it has the instructions, unless the
-// environment variable VORNCRYPT_PORTABLE is set (to anything but "" or
-// "0"), which lets the tests run the portable engine on any machine.
-const CurveEngine& ChooseCurveEngine();
+// The fastest engine the processor has: on x86 the AVX-512 one, else the
+// carry-less one; on ARMv8 the PMULL one; else the portable one. The
+// environment may choose instead: VORNCRYPT_PORTABLE set (to anything but
+// "" or "0") asks for the portable engine, and VORNCRYPT_ENGINE for one by
+// name, "avx512", "clmul", "pmull" or "portable". nullptr when it names
+// an engine this processor cannot run, or none at all, and VornCrypt_Init
+// then fails.
+const CurveEngine* ChooseCurveEngine();
 
 }  // namespace vorncrypt
 

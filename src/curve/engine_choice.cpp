@@ -1,41 +1,50 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
-#include <sys/auxv.h>
-#endif
-
+#include "cpu/features.h"
 #include "curve/engine.h"
 
 namespace vorncrypt {
 namespace {
 
-bool PortableRequested() {
-    const char* value = std::getenv("VORNCRYPT_PORTABLE");
-    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
-}
+bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
-#if defined(__x86_64__) || defined(__i386__)
-// The compiler's run-time library reads the processor's features once, at
-// start-up.
-bool ProcessorHasClmul() {
-    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
-}
-#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
-// The kernel hands every process its record of the processor's features.
-bool ProcessorHasPmull() { return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0; }
+struct NamedEngine {
+    const char* name;
+    const CurveEngine* engine;
+    bool (*runs_here)();
+};
+
+bool Always() { return true; }
+
+// The fastest first.
+const NamedEngine kEngines[] = {
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    {"avx512", &kAvx512Engine, CpuHasAvx512Clmul},
 #endif
+#ifdef VORNCRYPT_HAVE_CLMUL
+    {"clmul", &kClmulEngine, CpuHasClmul},
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
+    {"pmull", &kPmullEngine, CpuHasPmull},
+#endif
+    {"portable", &kPortableEngine, Always},
+};
 
 }  // namespace
 
-const CurveEngine& ChooseCurveEngine() {
-    if (PortableRequested()) return kPortableEngine;
-#if defined(__x86_64__) || defined(__i386__)
-    if (ProcessorHasClmul()) return kClmulEngine;
-#elif defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
-    if (ProcessorHasPmull()) return kPmullEngine;
-#endif
-    return kPortableEngine;
+const CurveEngine* ChooseCurveEngine() {
+    const char* portable = std::getenv("VORNCRYPT_PORTABLE");
+    if (Set(portable) && std::strcmp(portable, "0") != 0) return &kPortableEngine;
+    const char* name = std::getenv("VORNCRYPT_ENGINE");
+    const bool named = Set(name);
+    for (const NamedEngine& candidate : kEngines) {
+        if (named && std::strcmp(name, candidate.name) != 0) continue;
+        if (candidate.runs_here()) return candidate.engine;
+        if (named) return nullptr;
+    }
+    // A name no engine of this build has.
+    return nullptr;
 }
 
 }  // namespace vorncrypt

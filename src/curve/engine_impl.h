@@ -1,5 +1,6 @@
 // The curve's algorithms, written once over a field arithmetic F and
-// instantiated by engine_clmul.cpp, engine_pmull.cpp and engine_portable.cpp.
+// instantiated by engine_clmul.cpp, engine_avx512.cpp, engine_pmull.cpp and
+// engine_portable.cpp.
 // Everything here has internal linkage: the instantiations are compiled for
 // different instruction sets and must stay apart.
 //
@@ -68,28 +69,53 @@ struct Curve {
 
     // 2P, 4M + 4S: with T = L^2 + L Z, X' = T^2, Z' = T Z^2 and
     // L' = (X Z)^2 + X' + T L Z + Z'. No exception on points of odd order.
+    // Two passes of four products each.
     static Projective Double(const Projective& p) {
-        const E lz = F::Multiply(p.L, p.Z);
-        const E t = F::Add(F::Square(p.L), lz);
-        const E x2 = F::Square(t);
-        const E z2 = F::Multiply(t, F::Square(p.Z));
-        const E xz = F::Square(F::Multiply(p.X, p.Z));
-        return Projective{x2, F::Add(F::Add(xz, x2), F::Add(F::Multiply(t, lz), z2)), z2};
+        E first[4];  // L Z, X Z, L^2, Z^2
+        {
+            const E a[4] = {p.L, p.X, p.L, p.Z}, b[4] = {p.Z, p.Z, p.L, p.Z};
+            F::template MultiplyTogether<2>(first, a, b);
+        }
+        const E t = F::Add(first[2], first[0]);
+        E second[4];  // T Z^2 = Z', T L Z, X', (X Z)^2
+        {
+            const E a[4] = {t, t, t, first[1]}, b[4] = {first[3], first[0], t, first[1]};
+            F::template MultiplyTogether<2>(second, a, b);
+        }
+        return Projective{second[2],
+                          F::Add(F::Add(second[3], second[2]), F::Add(second[1], second[0])),
+                          second[0]};
     }
 
     // P + Q, 8M + 2S: with A = L + lambda_Q Z and B = (X + x_Q Z)^2,
     // X' = A^2 X x_Q Z, Z' = A B Z, L' = (A x_Q Z + B)^2 + (L + Z) A B.
-    // Right unless P is O or Q, and gives O for -Q.
+    // Right unless P is O or Q, and gives O for -Q. Four passes of two or
+    // three products.
     static Projective AddMixed(const Projective& p, const Affine& q, Meeting& meeting) {
-        const E xz = F::Multiply(q.x, p.Z);
-        meeting.a = F::Add(p.L, F::Multiply(q.l, p.Z));
-        meeting.b = F::Add(p.X, xz);
-        const E b = F::Square(meeting.b);
-        const E e = F::Multiply(meeting.a, xz);
-        const E ab = F::Multiply(meeting.a, b);
-        return Projective{F::Multiply(e, F::Multiply(p.X, meeting.a)),
-                          F::Add(F::Square(F::Add(e, b)), F::Multiply(F::Add(p.L, p.Z), ab)),
-                          F::Multiply(ab, p.Z)};
+        E first[2];  // x_Q Z, lambda_Q Z
+        {
+            const E a[2] = {q.x, q.l}, b[2] = {p.Z, p.Z};
+            F::template MultiplyTogether<0>(first, a, b);
+        }
+        meeting.a = F::Add(p.L, first[1]);
+        meeting.b = F::Add(p.X, first[0]);
+        E second[3];  // E = A x_Q Z, X A, B
+        {
+            const E a[3] = {meeting.a, p.X, meeting.b}, b[3] = {first[0], meeting.a, meeting.b};
+            F::template MultiplyTogether<1>(second, a, b);
+        }
+        const E eb = F::Add(second[0], second[2]);
+        E third[3];  // A B, X', (E + B)^2
+        {
+            const E a[3] = {meeting.a, second[0], eb}, b[3] = {second[2], second[1], eb};
+            F::template MultiplyTogether<1>(third, a, b);
+        }
+        E fourth[2];  // Z', (L + Z) A B
+        {
+            const E a[2] = {third[0], F::Add(p.L, p.Z)}, b[2] = {p.Z, third[0]};
+            F::template MultiplyTogether<0>(fourth, a, b);
+        }
+        return Projective{third[1], F::Add(third[2], fourth[1]), fourth[0]};
     }
     static Projective AddMixed(const Projective& p, const Affine& q) {
         Meeting meeting;
@@ -123,28 +149,12 @@ struct Curve {
                           F::Multiply(ab, F::Multiply(p.Z, q.Z))};
     }
 
-    // The sum of rows[i] over the set bits i of a, chosen by masks.
-    static E ApplyMap(const FieldElement (&rows)[256], const E& a) {
-        FieldElement bits;
-        F::Store(bits, a);
-        E sum = F::Zero();
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word = bits.w[k];
-            for (int b = 0; b < 64; ++b, word >>= 1) {
-                const uint32_t mask = MaskOfBit(static_cast<uint32_t>(word & 1));
-                sum = F::Add(sum, F::Mask(mask, F::Load(rows[64 * k + b])));
-            }
-        }
-        WipeRecord(bits);
-        return sum;
-    }
-
     // 1/a, and 0 for 0, with the runs of 63 and 127 squarings taken from the
     // tables' linear maps.
     static E Invert(const E& a, const CurveTables& tables) {
         return FieldInvertWith<F>(a, [&tables](const E& x, int k) {
-            if (k == 63) return ApplyMap(tables.square_63, x);
-            if (k == 127) return ApplyMap(tables.square_127, x);
+            if (k == 63) return F::ApplyMap(tables.square_63, x);
+            if (k == 127) return F::ApplyMap(tables.square_127, x);
             return FieldSquareTimes<F>(x, k);
         });
     }
@@ -163,7 +173,10 @@ struct Curve {
     // O becomes (0, 0), as 1/0 comes out 0.
     static Affine ToAffine(const Projective& p, const CurveTables& tables) {
         const E inverse = Invert(p.Z, tables);
-        return Affine{F::Multiply(p.X, inverse), F::Multiply(p.L, inverse)};
+        E r[2];
+        const E a[2] = {p.X, p.L}, b[2] = {inverse, inverse};
+        F::template MultiplyTogether<0>(r, a, b);
+        return Affine{r[0], r[1]};
     }
 
     // Public points, none O, with one inversion for all (Montgomery's trick):
@@ -239,15 +252,29 @@ struct Curve {
             Swap(MaskOfBit(bit ^ swapped), x1, x2, z1, z2);
             swapped = bit;
             // (x1, z1) := 2 (x1, z1) and (x2, z2) := the sum, whose
-            // difference is the base point.
-            const E t1 = F::Multiply(x1, z2);
-            const E t2 = F::Multiply(x2, z1);
-            z2 = F::Square(F::Add(t1, t2));
-            x2 = F::Add(F::Multiply(x, z2), F::Multiply(t1, t2));
-            const E xx = F::Square(x1);
-            const E zz = F::Square(z1);
-            z1 = F::Multiply(xx, zz);
-            x1 = F::Square(F::Add(xx, F::Multiply(c, zz)));
+            // difference is the base point, in three passes.
+            E first[4];  // t1 = x1 z2, t2 = x2 z1, xx = x1^2, zz = z1^2
+            {
+                const E a[4] = {x1, x2, x1, z1}, b[4] = {z2, z1, x1, z1};
+                F::template MultiplyTogether<2>(first, a, b);
+            }
+            const E sum = F::Add(first[0], first[1]);
+            E second[4];  // t1 t2, z1 = xx zz, c zz, z2 = (t1 + t2)^2
+            {
+                const E a[4] = {first[0], first[2], c, sum},
+                        b[4] = {first[1], first[3], first[3], sum};
+                F::template MultiplyTogether<1>(second, a, b);
+            }
+            const E s = F::Add(first[2], second[2]);
+            E third[2];  // x z2, x1 = s^2 = (xx + c zz)^2
+            {
+                const E a[2] = {x, s}, b[2] = {second[3], s};
+                F::template MultiplyTogether<1>(third, a, b);
+            }
+            x1 = third[1];
+            z1 = second[1];
+            x2 = F::Add(third[0], second[0]);
+            z2 = second[3];
         }
         Swap(MaskOfBit(swapped), x1, x2, z1, z2);
         F::Store(x_out, F::Multiply(x1, Invert(z1, tables)));
@@ -400,7 +427,7 @@ struct Curve {
             F::Store(tables.square_63[i], FieldSquareTimes<F>(F::Load(power), 63));
         }
         for (int i = 0; i < 256; ++i) {
-            const E twice = ApplyMap(tables.square_63, F::Load(tables.square_63[i]));
+            const E twice = F::ApplyMap(tables.square_63, F::Load(tables.square_63[i]));
             F::Store(tables.square_127[i], F::Square(twice));
         }
 

@@ -14,10 +14,12 @@ CurveTables* tables = nullptr;
 
 int BuildCurveTables() {
     if (tables != nullptr) return 0;
+    const CurveEngine* engine = ChooseCurveEngine();
+    if (engine == nullptr) return 1;
     void* memory = AllocateTables(sizeof(CurveTables));
     if (memory == nullptr) return 1;
     CurveTables* built = new (memory) CurveTables;
-    built->engine = &ChooseCurveEngine();
+    built->engine = engine;
     built->engine->build_tables(*built);
     tables = built;
     return 0;

@@ -9,12 +9,14 @@
 
 #include <cstdint>
 
+#include "cpu/pmull_products.h"
 #include "field/element.h"
+#include "field/narrow.h"
 
 namespace vorncrypt {
 namespace {
 
-struct PmullField {
+struct PmullField : Narrow<PmullField> {
     // Bits 0 .. 127 and 128 .. 255, each as two 64-bit lanes, low first.
     struct Element {
         uint64x2_t lo, hi;
@@ -62,28 +64,18 @@ struct PmullField {
 
     // No cross terms in characteristic 2: each word squared by itself.
     static Element Square(const Element& a) {
-        return Reduce(ProductLow(a.lo, a.lo), ProductHigh(a.lo, a.lo), ProductLow(a.hi, a.hi),
-                      ProductHigh(a.hi, a.hi));
+        return Reduce(PmullOfLowHalves(a.lo, a.lo), PmullOfHighHalves(a.lo, a.lo),
+                      PmullOfLowHalves(a.hi, a.hi), PmullOfHighHalves(a.hi, a.hi));
     }
 
 private:
-    // The products of the low lanes and of the high lanes (PMULL, PMULL2).
-    static uint64x2_t ProductLow(uint64x2_t a, uint64x2_t b) {
-        return vreinterpretq_u64_p128(vmull_p64(vgetq_lane_p64(vreinterpretq_p64_u64(a), 0),
-                                                vgetq_lane_p64(vreinterpretq_p64_u64(b), 0)));
-    }
-    static uint64x2_t ProductHigh(uint64x2_t a, uint64x2_t b) {
-        return vreinterpretq_u64_p128(
-            vmull_high_p64(vreinterpretq_p64_u64(a), vreinterpretq_p64_u64(b)));
-    }
-
     static void Multiply128(uint64x2_t& lo, uint64x2_t& hi, uint64x2_t a, uint64x2_t b) {
-        const uint64x2_t low = ProductLow(a, b);
-        const uint64x2_t high = ProductHigh(a, b);
+        const uint64x2_t low = PmullOfLowHalves(a, b);
+        const uint64x2_t high = PmullOfHighHalves(a, b);
         // (a0 + a1)(b0 + b1) - a0 b0 - a1 b1, from one register of both sums.
         const uint64x2_t sums = veorq_u64(vzip1q_u64(a, b), vzip2q_u64(a, b));
         const uint64x2_t middle =
-            veorq_u64(ProductLow(sums, vextq_u64(sums, sums, 1)), veorq_u64(low, high));
+            veorq_u64(PmullOfLowHalves(sums, vextq_u64(sums, sums, 1)), veorq_u64(low, high));
         const uint64x2_t zero = vdupq_n_u64(0);
         lo = veorq_u64(low, vextq_u64(zero, middle, 1));
         hi = veorq_u64(high, vextq_u64(middle, zero, 1));
@@ -95,15 +87,15 @@ private:
     static Element Reduce(uint64x2_t c0, uint64x2_t c1, uint64x2_t c2, uint64x2_t c3) {
         const uint64x2_t fold = vdupq_n_u64((uint64_t{1} << (kFieldMiddleTerm + 1)) | 2);
         const uint64x2_t zero = vdupq_n_u64(0);
-        const uint64x2_t r0 = ProductLow(c2, fold);
-        const uint64x2_t r1 = ProductHigh(c2, fold);
-        const uint64x2_t r2 = ProductLow(c3, fold);
-        const uint64x2_t r3 = ProductHigh(c3, fold);
+        const uint64x2_t r0 = PmullOfLowHalves(c2, fold);
+        const uint64x2_t r1 = PmullOfHighHalves(c2, fold);
+        const uint64x2_t r2 = PmullOfLowHalves(c3, fold);
+        const uint64x2_t r3 = PmullOfHighHalves(c3, fold);
         c0 = veorq_u64(c0, veorq_u64(r0, vextq_u64(zero, r1, 1)));
         c1 =
             veorq_u64(c1, veorq_u64(r2, veorq_u64(vextq_u64(r1, zero, 1), vextq_u64(zero, r3, 1))));
         const uint64x2_t above = vextq_u64(r3, zero, 1);
-        return Element{veorq_u64(c0, ProductLow(above, fold)), c1};
+        return Element{veorq_u64(c0, PmullOfLowHalves(above, fold)), c1};
     }
 };
 

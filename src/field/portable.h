@@ -10,11 +10,12 @@
 
 #include "bignum/ct.h"
 #include "field/element.h"
+#include "field/narrow.h"
 
 namespace vorncrypt {
 namespace {
 
-struct PortableField {
+struct PortableField : Narrow<PortableField> {
     using Element = FieldElement;
 
     static Element Load(const FieldElement& a) { return a; }

@@ -3,7 +3,7 @@
 #include "crc/engines.h"
 
 #include <gtest/gtest.h>
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 #include <cpuid.h>
 #endif
 
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Crc, Engine, ::testing::ValuesIn(kEngines),
                              return std::string(info.param.name);
                          });
 
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 // The runtime's record of the processor says what CPUID says, so DoCRCData
 // folds wherever it can.
 TEST(CrcPath, FoldsExactlyWhenTheProcessorCan) {

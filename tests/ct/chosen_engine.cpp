@@ -6,10 +6,13 @@
 const char* ChosenEngineName(void) {
     const vorncrypt::CurveEngine* engine = vorncrypt::ChosenCurveEngine();
     if (engine == nullptr) return "none";
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     if (engine == &vorncrypt::kClmulEngine) return "clmul";
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    if (engine == &vorncrypt::kAvx512Engine) return "avx512";
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
     if (engine == &vorncrypt::kPmullEngine) return "pmull";
 #endif
     if (engine == &vorncrypt::kPortableEngine) return "portable";

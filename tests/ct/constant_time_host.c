@@ -4,17 +4,21 @@
  * (definedness.h), which reports any use; nothing is declassified inside
  * the library, and the results are checked (docs/security.md, "Timing").
  *
- * Usage: constant_time_host clmul|pmull|portable, the engine the run is
- * meant for (VORNCRYPT_PORTABLE=1 for the portable one). The program checks
- * that VornCrypt_Init chose it, which it reads through the library's own
- * objects, linked in, before it counts anything; it exits 77, for skipped,
- * when a carry-less engine is asked for where the processor (under
- * valgrind: valgrind's processor) lacks its instructions.
+ * Usage: constant_time_host avx512|clmul|pmull|portable, the engine the
+ * run is meant to exercise. The library takes the processor's fastest
+ * engine where the processor reports its instructions (under valgrind:
+ * where valgrind's processor does, which has no AVX-512): AVX-512's
+ * carry-less multiply, else PCLMULQDQ and SSE2 on x86, PMULL on 64-bit ARM,
+ * unless VORNCRYPT_PORTABLE or VORNCRYPT_ENGINE asks for another; the
+ * program checks that the library chose the engine asked for before it
+ * counts anything, and exits 77, for skipped, when a carry-less engine is
+ * asked for on a processor without its instructions.
  */
-#if defined(__x86_64__) || defined(__i386__)
+#include "cpu/platform.h"
+#ifdef VORNCRYPT_HAVE_CLMUL
 #include <cpuid.h>
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
 #include <sys/auxv.h>
 #endif
 #include <stdio.h>
@@ -365,7 +369,8 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
     {
         const NumberPair pair = Signed(&s->one, &s->nonce, &value, &before);
         const NumberPair shorter = Signed(&s->one_short, &s->nonce, &value, &before);
-        Check(VornCrypt_Verify(key_of_one, &value, &pair) == 1, "a signature by 1 verifies under G");
+        Check(VornCrypt_Verify(key_of_one, &value, &pair) == 1,
+              "a signature by 1 verifies under G");
         Check(memcmp(&pair, &shorter, sizeof pair) == 0, "1 signs alike whatever its count");
     }
 
@@ -401,7 +406,7 @@ static void CheckSignatures(const Secrets* s, const BigNumber* key_of_one, const
 
 /* The rules by which VornCrypt_Init picks a carry-less engine. */
 static int ProcessorHasClmul(void) {
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     unsigned a, b, c, d;
     return __get_cpuid(1, &a, &b, &c, &d) && (c & bit_PCLMUL) && (d & bit_SSE2);
 #else
@@ -409,29 +414,46 @@ static int ProcessorHasClmul(void) {
 #endif
 }
 
+/* The compiler's runtime counts AVX-512 only where the operating system
+ * saves its registers; under valgrind it sees none. */
+static int ProcessorHasAvx512Clmul(void) {
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    return ProcessorHasClmul() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("vpclmulqdq");
+#else
+    return 0;
+#endif
+}
+
 static int ProcessorHasPmull(void) {
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_PMULL
     return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0;
 #else
     return 0;
 #endif
 }
 
-static const char kUsage[] = "usage: constant_time_host clmul|pmull|portable\n";
+static const char kUsage[] = "usage: constant_time_host avx512|clmul|pmull|portable\n";
 
 /* 0 when the engine asked for can run here, else the exit status. */
 static int EngineUnavailable(const char* engine) {
+    const int avx512 = strcmp(engine, "avx512") == 0;
     const int clmul = strcmp(engine, "clmul") == 0;
     const int pmull = strcmp(engine, "pmull") == 0;
-    if (!clmul && !pmull && strcmp(engine, "portable") != 0) {
+    if (!avx512 && !clmul && !pmull && strcmp(engine, "portable") != 0) {
         fputs(kUsage, stderr);
         return 1;
     }
-    if ((clmul && !ProcessorHasClmul()) || (pmull && !ProcessorHasPmull())) {
+    if ((avx512 && !ProcessorHasAvx512Clmul()) || (clmul && !ProcessorHasClmul()) ||
+        (pmull && !ProcessorHasPmull())) {
         printf(
             "SKIPPED: the processor (under valgrind: the one valgrind presents) has "
             "no %s, so the %s engine cannot run here\n",
-            clmul ? "PCLMULQDQ" : "PMULL", engine);
+            avx512  ? "AVX-512 carry-less multiply"
+            : clmul ? "PCLMULQDQ"
+                    : "PMULL",
+            engine);
         return kSkipped;
     }
     return 0;
@@ -453,9 +475,12 @@ int main(int argc, char** argv) {
     CurveOrderWords(order.word);
     Check(VornCrypt_Init() == 0, "VornCrypt_Init");
     if (strcmp(ChosenEngineName(), argv[1]) != 0) {
-        fprintf(stderr, "VornCrypt_Init chose the %s engine, not %s (VORNCRYPT_PORTABLE is %s)\n",
+        fprintf(stderr,
+                "VornCrypt_Init chose the %s engine, not %s (VORNCRYPT_PORTABLE is %s, "
+                "VORNCRYPT_ENGINE %s)\n",
                 ChosenEngineName(), argv[1],
-                getenv("VORNCRYPT_PORTABLE") ? getenv("VORNCRYPT_PORTABLE") : "unset");
+                getenv("VORNCRYPT_PORTABLE") ? getenv("VORNCRYPT_PORTABLE") : "unset",
+                getenv("VORNCRYPT_ENGINE") ? getenv("VORNCRYPT_ENGINE") : "unset");
         return 1;
     }
     {

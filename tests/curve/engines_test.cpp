@@ -3,6 +3,7 @@
 // s G + r Q, on random points and scalars and at the edges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,10 +32,13 @@ void PrintTo(const NamedEngine& engine, std::ostream* out) { *out << engine.name
 
 const NamedEngine kEngines[] = {
     {"portable", &kPortableEngine, &kPortableArithmetic},
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     {"clmul", &kClmulEngine, &kClmulArithmetic},
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    {"avx512", &kAvx512Engine, &kAvx512Arithmetic},
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
     {"pmull", &kPmullEngine, &kPmullArithmetic},
 #endif
 };
@@ -163,6 +167,21 @@ TEST_P(Engine, BuildsTheOrbitsMultiplesAndTheHalfTrace) {
         }
         ASSERT_TRUE(SameElement(tables().half_trace[i], FromReference(half_trace))) << "z^" << i;
     }
+}
+
+// The engines run the same formulas on the same field, so they must build
+// the same tables, each word as the portable engine has it.
+TEST_P(Engine, BuildsThePortableEnginesTablesWordForWord) {
+    auto portable = std::make_unique<CurveTables>();
+    kPortableEngine.build_tables(*portable);
+    const auto bytes = [](const CurveTables& t) {
+        const auto* first = reinterpret_cast<const unsigned char*>(&t.b);
+        return std::vector<unsigned char>(first, reinterpret_cast<const unsigned char*>(&t + 1));
+    };
+    const std::vector<unsigned char> mine = bytes(tables()), theirs = bytes(*portable);
+    const auto differ = std::mismatch(mine.begin(), mine.end(), theirs.begin());
+    EXPECT_TRUE(differ.first == mine.end())
+        << "first difference at byte " << (differ.first - mine.begin()) << " of " << mine.size();
 }
 
 TEST_P(Engine, BaseMultiplyMatchesTheReference) {

@@ -188,10 +188,13 @@ TEST_P(PointFormulas, DoubleAndAddOnTheWholeCurve) {
 // The portable formulas, and those on this processor's own arithmetic.
 const StoredFormulas* const kFormulas[] = {
     &kPortableFormulas,
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     &kClmulFormulas,
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    &kAvx512Formulas,
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
     &kPmullFormulas,
 #endif
 };

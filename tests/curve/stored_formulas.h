@@ -30,10 +30,13 @@ struct StoredFormulas {
 };
 
 extern const StoredFormulas kPortableFormulas;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 extern const StoredFormulas kClmulFormulas;
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+extern const StoredFormulas kAvx512Formulas;
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
 extern const StoredFormulas kPmullFormulas;
 #endif
 

@@ -11,9 +11,9 @@
 #include "bit_serial.h"
 #include "forms.h"
 #include "reference/field.h"
-#include "stored_arithmetic.h"
 #include "reference/field_tables.h"
 #include "reference/records.h"
+#include "stored_arithmetic.h"
 
 namespace vorncrypt {
 namespace {
@@ -57,10 +57,13 @@ std::vector<FieldElement> ExtremeOperands() {
 // instructions.
 const StoredArithmetic* const kArithmetics[] = {
     &kPortableArithmetic,
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
     &kClmulArithmetic,
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    &kAvx512Arithmetic,
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
     &kPmullArithmetic,
 #endif
 };
@@ -133,6 +136,29 @@ TEST_P(FieldArithmetic, MultipliesExtremeAndDenseOperands) {
             << ::testing::PrintToString(a) << " * " << ::testing::PrintToString(b);
         ASSERT_TRUE(SameElement(A().square(a), BitSerialProduct(a, a)))
             << ::testing::PrintToString(a);
+    }
+}
+
+// Products worked together, in every shape the field offers, are each the
+// product of its own lane: distinct operands in every lane, so a lane
+// taken for another shows.
+TEST_P(FieldArithmetic, MultipliesTogetherLaneByLane) {
+    const std::vector<FieldElement> extremes = ExtremeOperands();
+    for (int n = 1; n <= 4; ++n) {
+        for (int squares = 0; squares <= n; ++squares) {
+            for (int i = 0; i < kRounds / 10; ++i) {
+                FieldElement a[4], b[4], r[4];
+                for (int lane = 0; lane < n; ++lane) {
+                    a[lane] = i % 2 ? DrawElement() : extremes[(i + lane) % extremes.size()];
+                    b[lane] = lane >= n - squares ? a[lane] : DrawElement();
+                }
+                A().multiply_together(r, a, b, n, squares);
+                for (int lane = 0; lane < n; ++lane) {
+                    ASSERT_TRUE(SameElement(r[lane], BitSerialProduct(a[lane], b[lane])))
+                        << "lane " << lane << " of " << n << " with " << squares << " squares";
+                }
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The carry-less field arithmetic. This unit alone in the field's tests is
 // compiled for PCLMULQDQ; its tests skip where the processor lacks it.
+#include "cpu/features.h"
 #include "field/clmul.h"
 #include "stored_arithmetic_impl.h"
 
@@ -7,8 +8,7 @@ namespace vorncrypt {
 namespace {
 
 const char* MissingClmul() {
-    return __builtin_cpu_supports("pclmul") ? nullptr
-                                            : "this processor has no PCLMULQDQ instruction";
+    return CpuHasClmul() ? nullptr : "this processor has no PCLMULQDQ instruction";
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
 // The field arithmetic on ARMv8's polynomial multiplication. This unit alone
 // in the field's tests is compiled with the crypto extension; its tests
 // skip where the processor lacks it.
-#include <sys/auxv.h>
-
+#include "cpu/features.h"
 #include "field/pmull.h"
 #include "stored_arithmetic_impl.h"
 
@@ -10,8 +9,7 @@ namespace vorncrypt {
 namespace {
 
 const char* MissingPmull() {
-    return (getauxval(AT_HWCAP) & HWCAP_PMULL) != 0 ? nullptr
-                                                    : "this processor has no PMULL instruction";
+    return CpuHasPmull() ? nullptr : "this processor has no PMULL instruction";
 }
 
 }  // namespace

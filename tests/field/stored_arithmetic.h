@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "cpu/platform.h"
 #include "field/element.h"
 
 namespace vorncrypt {
@@ -23,6 +24,10 @@ struct StoredArithmetic {
     FieldElement (*select)(uint32_t mask, const FieldElement& a, const FieldElement& b);
     FieldElement (*multiply)(const FieldElement& a, const FieldElement& b);
     FieldElement (*square)(const FieldElement& a);
+    // r[i] := a[i] b[i] for i < n, one to four, all at once; the last
+    // squares of them are squares, with b[i] = a[i] (field/narrow.h).
+    void (*multiply_together)(FieldElement* r, const FieldElement* a, const FieldElement* b, int n,
+                              int squares);
     // The chains of field/chains.h.
     FieldElement (*invert)(const FieldElement& a);
     FieldElement (*square_times)(const FieldElement& a, int n);
@@ -30,10 +35,13 @@ struct StoredArithmetic {
 };
 
 extern const StoredArithmetic kPortableArithmetic;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef VORNCRYPT_HAVE_CLMUL
 extern const StoredArithmetic kClmulArithmetic;
 #endif
-#if defined(__aarch64__) && defined(__AARCH64EL__) && defined(__linux__)
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+extern const StoredArithmetic kAvx512Arithmetic;
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
 extern const StoredArithmetic kPmullArithmetic;
 #endif
 

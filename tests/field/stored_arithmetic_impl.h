@@ -29,6 +29,28 @@ struct Stored {
         return Of(F::Multiply(F::Load(a), F::Load(b)));
     }
     static FieldElement Square(const FieldElement& a) { return Of(F::Square(F::Load(a))); }
+
+    template <int n, int squares>
+    static void TogetherOf(FieldElement* r, const FieldElement* a, const FieldElement* b) {
+        typename F::Element x[n], y[n], z[n];
+        for (int i = 0; i < n; ++i) {
+            x[i] = F::Load(a[i]);
+            y[i] = F::Load(b[i]);
+        }
+        F::template MultiplyTogether<squares>(z, x, y);
+        for (int i = 0; i < n; ++i) F::Store(r[i], z[i]);
+    }
+    // Every shape, n from 1 to 4 and 0 to n squares: n (n + 1) / 2 - 1 + squares.
+    static void MultiplyTogether(FieldElement* r, const FieldElement* a, const FieldElement* b,
+                                 int n, int squares) {
+        using Shape = void (*)(FieldElement*, const FieldElement*, const FieldElement*);
+        constexpr Shape kShapes[] = {TogetherOf<1, 0>, TogetherOf<1, 1>, TogetherOf<2, 0>,
+                                     TogetherOf<2, 1>, TogetherOf<2, 2>, TogetherOf<3, 0>,
+                                     TogetherOf<3, 1>, TogetherOf<3, 2>, TogetherOf<3, 3>,
+                                     TogetherOf<4, 0>, TogetherOf<4, 1>, TogetherOf<4, 2>,
+                                     TogetherOf<4, 3>, TogetherOf<4, 4>};
+        kShapes[n * (n + 1) / 2 - 1 + squares](r, a, b);
+    }
     static FieldElement Invert(const FieldElement& a) { return Of(FieldInvert<F>(F::Load(a))); }
     static FieldElement SquareTimes(const FieldElement& a, int n) {
         return Of(FieldSquareTimes<F>(F::Load(a), n));
@@ -38,8 +60,9 @@ struct Stored {
     }
 
     static constexpr StoredArithmetic Table(const char* name, const char* (*missing)()) {
-        return StoredArithmetic{name,   missing,  LoadAndStore, Zero,   One,         Add,
-                                Select, Multiply, Square,       Invert, SquareTimes, Frobenius};
+        return StoredArithmetic{name,   missing,     LoadAndStore, Zero,   One,
+                                Add,    Select,      Multiply,     Square, MultiplyTogether,
+                                Invert, SquareTimes, Frobenius};
     }
 };
 

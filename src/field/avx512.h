@@ -1,0 +1,144 @@
+// The field arithmetic on AVX-512's carry-less multiply (VPCLMULQDQ on zmm,
+// with AVX-512F, VL and BW), on 64-bit x86. A single product or square is
+// the carry-less field's own: one VPCLMULQDQ on zmm costs what one on xmm
+// does, so one product is no faster. What is faster is several at once:
+// MultiplyTogether puts each product in its own 128-bit lanes, two of them
+// on ymm and three or four on zmm, and runs the same nine products and
+// fold on every lane at the price of one. Included only by the engine's
+// translation unit compiled for these instructions, which runs only where
+// the processor and the operating system have them.
+#ifndef VORNCRYPT_FIELD_AVX512_H
+#define VORNCRYPT_FIELD_AVX512_H
+
+// GCC 12's AVX-512 intrinsics start some results from an undefined register
+// that its own -Wuninitialized and -Wmaybe-uninitialized then report
+// wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include <immintrin.h>
+#pragma GCC diagnostic pop
+#else
+#include <immintrin.h>
+#endif
+
+#include <cstdint>
+
+#include "field/clmul.h"
+
+namespace vorncrypt {
+namespace {
+
+// AVX's ymm, two elements in four registers.
+struct Ymm {
+    using Register = __m256i;
+
+    template <int selector>
+    static Register Product(Register a, Register b) {
+        return _mm256_clmulepi64_epi128(a, b, selector);
+    }
+    static Register Xor(Register a, Register b) { return _mm256_xor_si256(a, b); }
+    static Register Up8(Register a) { return _mm256_bslli_epi128(a, 8); }
+    static Register Down8(Register a) { return _mm256_bsrli_epi128(a, 8); }
+    static Register Firsts(Register a, Register b) { return _mm256_unpacklo_epi64(a, b); }
+    static Register Lasts(Register a, Register b) { return _mm256_unpackhi_epi64(a, b); }
+    static Register Broadcast(uint64_t value) {
+        const auto v = static_cast<long long>(value);
+        return _mm256_set_epi64x(0, v, 0, v);
+    }
+
+    static Register Lanes(__m128i first, __m128i second) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(first), second, 1);
+    }
+    template <int lane>
+    static __m128i Lane(Register a) {
+        return _mm256_extracti128_si256(a, lane);
+    }
+};
+
+// AVX-512's zmm, four elements in four registers.
+struct Zmm {
+    using Register = __m512i;
+
+    template <int selector>
+    static Register Product(Register a, Register b) {
+        return _mm512_clmulepi64_epi128(a, b, selector);
+    }
+    static Register Xor(Register a, Register b) { return _mm512_xor_si512(a, b); }
+    static Register Up8(Register a) { return _mm512_bslli_epi128(a, 8); }
+    static Register Down8(Register a) { return _mm512_bsrli_epi128(a, 8); }
+    static Register Firsts(Register a, Register b) { return _mm512_unpacklo_epi64(a, b); }
+    static Register Lasts(Register a, Register b) { return _mm512_unpackhi_epi64(a, b); }
+    static Register Broadcast(uint64_t value) {
+        const auto v = static_cast<long long>(value);
+        return _mm512_set_epi64(0, v, 0, v, 0, v, 0, v);
+    }
+
+    static Register Lanes(__m128i x0, __m128i x1, __m128i x2, __m128i x3) {
+        return _mm512_inserti64x4(_mm512_castsi256_si512(Ymm::Lanes(x0, x1)), Ymm::Lanes(x2, x3),
+                                  1);
+    }
+    template <int lane>
+    static __m128i Lane(Register a) {
+        return _mm512_extracti32x4_epi32(a, lane);
+    }
+};
+
+struct Avx512Field : ClmulField {
+    // Two rows a step, one in each half of a zmm register, each taken by
+    // the opmask its bit of a gives: half the steps, and a masked XOR in
+    // place of a load, a mask and a sum for each row.
+    static Element ApplyMap(const FieldElement (&rows)[256], const Element& a) {
+        FieldElement bits;
+        Store(bits, a);
+        __m512i sum = _mm512_setzero_si512();
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word = bits.w[k];
+            for (int b = 0; b < 64; b += 2, word >>= 2) {
+                const auto take =
+                    static_cast<__mmask8>((0x0Fu & (0u - static_cast<uint32_t>(word & 1))) |
+                                          (0xF0u & (0u - static_cast<uint32_t>((word >> 1) & 1))));
+                sum = _mm512_mask_xor_epi64(sum, take, sum, _mm512_loadu_si512(rows[64 * k + b].w));
+            }
+        }
+        WipeRecord(bits);
+        const __m256i halves =
+            _mm256_xor_si256(_mm512_castsi512_si256(sum), _mm512_extracti64x4_epi64(sum, 1));
+        return Element{_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)};
+    }
+
+    // Every lane is multiplied, squares too: a square costs a product here,
+    // and the pass costs the same whatever its lanes hold.
+    template <int kSquares, int n>
+    static void MultiplyTogether(Element (&r)[n], const Element (&a)[n], const Element (&b)[n]) {
+        static_assert(kSquares <= n && n >= 1 && n <= 4, "one to four products");
+        if constexpr (n == 1) {
+            r[0] = Multiply(a[0], b[0]);
+        } else if constexpr (n == 2) {
+            Ymm::Register lo, hi;
+            CarrylessProduct<Ymm>::Multiply(
+                lo, hi, Ymm::Lanes(a[0].lo, a[1].lo), Ymm::Lanes(a[0].hi, a[1].hi),
+                Ymm::Lanes(b[0].lo, b[1].lo), Ymm::Lanes(b[0].hi, b[1].hi));
+            r[0] = Element{Ymm::Lane<0>(lo), Ymm::Lane<0>(hi)};
+            r[1] = Element{Ymm::Lane<1>(lo), Ymm::Lane<1>(hi)};
+        } else {
+            // Three fill the fourth lane with a copy of the third.
+            const int d = n - 1;
+            Zmm::Register lo, hi;
+            CarrylessProduct<Zmm>::Multiply(lo, hi, Zmm::Lanes(a[0].lo, a[1].lo, a[2].lo, a[d].lo),
+                                            Zmm::Lanes(a[0].hi, a[1].hi, a[2].hi, a[d].hi),
+                                            Zmm::Lanes(b[0].lo, b[1].lo, b[2].lo, b[d].lo),
+                                            Zmm::Lanes(b[0].hi, b[1].hi, b[2].hi, b[d].hi));
+            r[0] = Element{Zmm::Lane<0>(lo), Zmm::Lane<0>(hi)};
+            r[1] = Element{Zmm::Lane<1>(lo), Zmm::Lane<1>(hi)};
+            r[2] = Element{Zmm::Lane<2>(lo), Zmm::Lane<2>(hi)};
+            if constexpr (n == 4) r[3] = Element{Zmm::Lane<3>(lo), Zmm::Lane<3>(hi)};
+        }
+    }
+};
+
+}  // namespace
+}  // namespace vorncrypt
+
+#endif
