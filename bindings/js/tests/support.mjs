@@ -22,8 +22,12 @@ export const requireModule = createRequire(join(setting("VORNCRYPT_JS_MODULES"),
 export function knownAnswers() {
     const answers = {};
     for (const line of readFileSync(setting("VORNCRYPT_KNOWN_ANSWERS"), "utf8").split("\n")) {
+        // Only the fixed numbers, NAME HEX: the rules' keywords end in _text
+        // or _name, and license keys have lines of their own.
         const [key, value] = line.trim().split(/\s+/);
-        if (key && !key.startsWith("#")) answers[key] = BigInt("0x" + value);
+        if (key && !key.startsWith("#") && !/_(text|name)$/.test(key) && key !== "license") {
+            answers[key] = BigInt("0x" + value);
+        }
     }
     return answers;
 }
