@@ -387,8 +387,7 @@ static void TestRandomLicenses(void) {
         Expect(VornCryptLicense_Issue(&private_key, &k, name, &fields, key), "issued", "random");
         Expect(VornCryptLicense_Check(&public_key, name, key, fields.expiry, revoked, 1, &read,
                                       &days_left) == VORNCRYPT_LICENSE_VALID &&
-                   SameFields(&read, &fields) &&
-                   days_left == (fields.expiry == 0 ? INT32_MAX : 0),
+                   SameFields(&read, &fields) && days_left == (fields.expiry == 0 ? INT32_MAX : 0),
                "valid on its last day, with its fields", "random");
         Expect(CheckOn(name, key, fields.expiry + 1) ==
                    (fields.expiry == 0 ? VORNCRYPT_LICENSE_VALID : VORNCRYPT_LICENSE_EXPIRED),

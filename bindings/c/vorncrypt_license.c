@@ -27,8 +27,8 @@ static const char kDomain[] = "VornCrypt license";
 
 /* n, the base point's order, in the library's words. */
 static const BigNumber kOrder = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0xce9b, 0x6b68,
-                                  0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100, 0x1004,
-                                  0x0040, 0x0001}};
+                                  0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100, 0x1004, 0x0040,
+                                  0x0001}};
 
 #if defined(_WIN32)
 static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
@@ -159,7 +159,8 @@ int32_t VornCryptLicense_Day(int32_t year, int32_t month, int32_t day) {
     const int32_t era = (y >= 0 ? y : y - 399) / 400;
     const int32_t year_of_era = y - era * 400;
     const int32_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const int32_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    const int32_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
     return era * 146097 + day_of_era - 719468;
 }
 
@@ -184,8 +185,7 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
 }
 
 int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
-                           const char* name, const VornCryptLicense* license,
-                           char key_text[133]) {
+                           const char* name, const VornCryptLicense* license, char key_text[133]) {
     BigNumber value;
     NumberPair pair;
     if (key_text == NULL || !VornCryptLicense_Value(license, name, &value)) return 0;
@@ -230,7 +230,7 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
         checksum.word[2] = (uint16_t)(crc >> 16);
         checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
         return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
-                                                                  : VORNCRYPT_KEY_INVALID;
+                                                                   : VORNCRYPT_KEY_INVALID;
     }
     /* The digest first: every version keeps it, so only a genuine license
      * for this name is said to be of another version. */

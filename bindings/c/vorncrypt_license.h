@@ -35,11 +35,11 @@ typedef struct VornCryptLicense {
 /* What a key is for a name. The checker reports; the program decides
  * what to do with an expired license. */
 typedef enum VornCryptKeyStatus {
-    VORNCRYPT_KEY_INVALID = 0,         /* no key of this key pair for this name */
-    VORNCRYPT_KEY_PLAIN_VALID = 1,     /* a plain key, valid for the name */
+    VORNCRYPT_KEY_INVALID = 0,     /* no key of this key pair for this name */
+    VORNCRYPT_KEY_PLAIN_VALID = 1, /* a plain key, valid for the name */
     VORNCRYPT_LICENSE_VALID = 2,
-    VORNCRYPT_LICENSE_EXPIRED = 3,     /* today is after its expiry */
-    VORNCRYPT_LICENSE_REVOKED = 4,     /* its serial is in the revoked list */
+    VORNCRYPT_LICENSE_EXPIRED = 3,        /* today is after its expiry */
+    VORNCRYPT_LICENSE_REVOKED = 4,        /* its serial is in the revoked list */
     VORNCRYPT_LICENSE_UNKNOWN_VERSION = 5 /* genuine for the name, but of a newer format */
 } VornCryptKeyStatus;
 
@@ -56,8 +56,7 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
  * when SHA-256 failed, a key or one-time number was refused, or r came
  * out zero (sign again with another one-time number). */
 int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
-                           const char* name, const VornCryptLicense* license,
-                           char key_text[133]);
+                           const char* name, const VornCryptLicense* license, char key_text[133]);
 
 /* Checks key_text, as a customer typed it (separators, spaces and either
  * case are accepted), for name under public_key on day today, with
