@@ -3,14 +3,21 @@
 # bindings/known_answers.txt, the attacks a license must withstand, expiry
 # at its boundaries, revocation, bulk runs and their serials.
 #
-# license_test.sh [--emulator COMMAND] KNOWN_ANSWERS TOOL
-#   --emulator  runs TOOL under COMMAND, its words split at spaces
+# license_test.sh [--emulator COMMAND] [--license-host HOST] KNOWN_ANSWERS TOOL
+#   --emulator      runs TOOL and HOST under COMMAND, its words split at spaces
+#   --license-host  the C license helper in a host of the same build
+#                   (license_host.c), for licenses across implementations
 set -u
 emulator=()
-if [[ $1 == --emulator ]]; then
-    read -ra emulator <<<"$2"
+host=
+while [[ $1 == --* ]]; do
+    case $1 in
+        --emulator) read -ra emulator <<<"$2" ;;
+        --license-host) host=$2 ;;
+        *) echo "license_test.sh: unknown option $1" >&2; exit 2 ;;
+    esac
     shift 2
-fi
+done
 known=$1
 tool=("${emulator[@]}" "$2")
 work=$(mktemp -d)
@@ -273,6 +280,10 @@ verdict "bulk sign reports the requests it refuses and issues the rest: $status,
     "$([[ $status == 2 && $(grep -c '"key"' <<<"$out") == 2 && $err == *"line 2"*"line 3"*"line 4"* ]]
     echo $?)"
 
+vc sign --license --product 3 --serial 5 "$work/own.key" - <"$work/requests"
+verdict "bulk sign refuses one serial for every license: $status, '$out'" \
+    "$([[ $status == 2 && -z $out ]]; echo $?)"
+
 # --serial auto: runs at the same time never share a serial, and later
 # runs go on after them.
 for run in 1 2 3 4; do
@@ -290,6 +301,57 @@ verdict "161 licenses, 161 serials: $(sort -n <<<"$serials" | uniq -d | head -3)
 last=$(tail -1 <<<"$serials")
 verdict "the last run's serial comes after the others'" \
     "$([[ $last == $(sort -n <<<"$serials" | tail -1) ]]; echo $?)"
+
+# ---- Across implementations: random fields and names, in UTF-8 and in
+# windows-1252, issued by the tool and checked by the C helper, and issued
+# by the helper and checked by the tool.
+if [[ -n $host ]]; then
+    letters=(a Z ü ß é Ö € x " " Q - 1 ÿ Ł)
+    RANDOM=20
+    for ((case = 0; case < 16; case++)); do
+        name=
+        for ((i = 0; i <= RANDOM % 12; i++)); do name+=${letters[RANDOM % ${#letters[@]}]}; done
+        name="N${name}"
+        encoding=utf-8
+        if ((case % 2)) && ! [[ $name == *Ł* ]]; then encoding=windows-1252; fi
+        name_hex=$(printf %s "$name" | iconv -f UTF-8 -t "$encoding" | od -An -tx1 | tr -d ' \n')
+        product=$((RANDOM * 2 % 65536)) edition=$((RANDOM % 256)) seats=$((RANDOM % 65536))
+        features=$(((RANDOM << 1 ^ RANDOM) & 65535))
+        serial=$(((RANDOM << 17 ^ RANDOM << 2 ^ RANDOM) & 4294967295))
+        expiry=$((case % 4 == 0 ? 0 : 1 + (RANDOM << 1 ^ RANDOM) % 65535))
+        today=$((expiry == 0 ? 20000 : expiry - 1 + case % 3))
+        list=
+        for ((bit = 0; bit < 16; bit++)); do
+            ((features >> bit & 1)) && list+=${list:+,}$bit
+        done
+        if ((expiry == 0)); then
+            expires=never
+            day_part=
+        else
+            expires=$(date -u -d "1970-01-01 +$expiry days" +%F)
+            day_part=" days_left=$((expiry - today))"
+        fi
+        state=valid
+        ((expiry != 0 && today > expiry)) && state=expired
+        today_text=$(date -u -d "1970-01-01 +$today days" +%F)
+        vc sign --license --encoding "$encoding" --product $product --edition $edition \
+            --features "${list:-none}" --expires "$expires" --seats $seats --serial $serial \
+            "$work/own.key" "$name"
+        out=$(timeout 120 "${emulator[@]}" "$host" check "$own" "$name_hex" "$out" $today)
+        verdict "the tool's license for '$name' ($encoding) by the helper: '${out//$'\r'/}'" \
+            "$([[ ${out//$'\r'/} == "$state $product $edition $features $expiry $seats $serial" ]]
+            echo $?)"
+        one_time=$(printf '%04x' $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM)
+        vc keygen "$work/case$case.key"
+        case_public=$out
+        case_private=$(tr -d '\r\n' <"$work/case$case.key")
+        key=$(timeout 120 "${emulator[@]}" "$host" issue "$case_private" "$one_time" "$name_hex" \
+            $product $edition $features $expiry $seats $serial)
+        expect "the helper's license for '$name' ($encoding) by the tool" "${exit_status[$state]}" \
+            "$state product=$product edition=$edition features=${list:-none} expires=$expires$day_part seats=$seats serial=$serial" \
+            verify --encoding "$encoding" --today "$today_text" "$case_public" "$name" "${key//$'\r'/}"
+    done
+fi
 
 echo "$passed passed, $failed failed"
 [[ $failed == 0 ]]

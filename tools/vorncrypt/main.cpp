@@ -219,6 +219,11 @@ constexpr uint32_t kSerialBlock = 1024;
 int SignLicenses(const BigNumber& private_key, const Arguments& arguments) {
     const Options& options = arguments.options;
     const bool batch = arguments.positional[1] == "-";
+    if (batch && !options.license.auto_serial) {
+        return UsageError(
+            "in bulk, --serial N would give every license one serial: use auto, "
+            "or a \"serial\" in each request");
+    }
     LicenseIssuer issuer(private_key, arguments.positional[0], options.encoding, options.license,
                          options.group, batch ? kSerialBlock : 1);
     if (batch) return IssueLicenseBatch(issuer);
