@@ -342,14 +342,11 @@ if [[ -n $host ]]; then
             "$([[ ${out//$'\r'/} == "$state $product $edition $features $expiry $seats $serial" ]]
             echo $?)"
         one_time=$(printf '%04x' $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM)
-        vc keygen "$work/case$case.key"
-        case_public=$out
-        case_private=$(tr -d '\r\n' <"$work/case$case.key")
-        key=$(timeout 120 "${emulator[@]}" "$host" issue "$case_private" "$one_time" "$name_hex" \
+        key=$(timeout 120 "${emulator[@]}" "$host" issue "$private" "$one_time" "$name_hex" \
             $product $edition $features $expiry $seats $serial)
         expect "the helper's license for '$name' ($encoding) by the tool" "${exit_status[$state]}" \
             "$state product=$product edition=$edition features=${list:-none} expires=$expires$day_part seats=$seats serial=$serial" \
-            verify --encoding "$encoding" --today "$today_text" "$case_public" "$name" "${key//$'\r'/}"
+            verify --encoding "$encoding" --today "$today_text" "$public" "$name" "${key//$'\r'/}"
     done
 fi
 

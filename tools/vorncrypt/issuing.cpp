@@ -82,12 +82,3 @@ bool IsUsablePublicKey(const BigNumber& public_key) {
     VornCrypt_EncodeSecret(&public_key, &message, &one_in_shared_out);
     return !IsZero(message);
 }
-
-KeyCheck CheckKey(const BigNumber& public_key, const std::string& name_bytes,
-                  const std::string& typed_key) {
-    NumberPair pair;
-    if (AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) == 0) return KeyCheck::kNotAKey;
-    const BigNumber value = NameValue(name_bytes);
-    return VornCrypt_Verify(&public_key, &value, &pair) == 1 ? KeyCheck::kValid
-                                                             : KeyCheck::kInvalid;
-}

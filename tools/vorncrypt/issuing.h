@@ -51,11 +51,4 @@ std::string IssuedLine(std::string_view name, uint32_t checksum, const std::stri
 // every key invalid, which is a mistake of the vendor's, not the customer's.
 bool IsUsablePublicKey(const BigNumber& public_key);
 
-enum class KeyCheck { kValid, kInvalid, kNotAKey };
-
-// The typed key is cooked first, so separators, spaces, line breaks and
-// either case are all accepted.
-KeyCheck CheckKey(const BigNumber& public_key, const std::string& name_bytes,
-                  const std::string& typed_key);
-
 #endif
