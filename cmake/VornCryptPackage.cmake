@@ -30,6 +30,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/VornCrypt.cs
     DESTINATION ${package_bindings_dir}/csharp)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/VornCrypt.pas
     DESTINATION ${package_bindings_dir}/pascal)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/c/vorncrypt_license.h
+    ${PROJECT_SOURCE_DIR}/bindings/c/vorncrypt_license.c
+    DESTINATION ${package_bindings_dir}/c)
 
 install(EXPORT VornCryptTargets NAMESPACE VornCrypt:: DESTINATION ${package_cmake_dir})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VornCryptConfig.cmake.in

@@ -28,9 +28,10 @@ def read_known_answers():
 
 KNOWN_LINES = read_known_answers()
 
-# The fixed numbers; the rules' keywords end in _text or _name.
+# The fixed numbers; the rules' keywords end in _text or _name, and license
+# keys have lines of their own.
 KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
-         if not fields[0].endswith(("_text", "_name"))}
+         if not fields[0].endswith(("_text", "_name")) and fields[0] != "license"}
 
 
 def library_path():

@@ -62,7 +62,8 @@ if ((status != 0)); then
 fi
 # What is missing there is named, and only that is left out.
 for left_out in 'the tests against GMP' constant_time_ python_binding pascal_binding csharp_binding \
-    'header_c*_clang' vorncrypt_tool subproject_by_fetchcontent; do
+    'header_c*_clang' vorncrypt_tool subproject_by_fetchcontent "the tool's license keys" \
+    license_helper; do
     grep -qF "  $left_out" "$log" || {
         echo "compiler_alone_test: the configure step does not name $left_out as left out"
         exit 1

@@ -48,10 +48,6 @@ std::string KeyText(const NumberPair& pair, size_t group) {
     return group == 0 ? text : Grouped(text, group);
 }
 
-namespace {
-
-// The name is valid UTF-8, which JSON carries as it is; only quotes,
-// backslashes and control characters are escaped.
 std::string JsonString(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -69,8 +65,6 @@ std::string JsonString(std::string_view text) {
     return quoted + '"';
 }
 
-}  // namespace
-
 std::string IssuedLine(std::string_view name, uint32_t checksum, const std::string& key,
                        bool json) {
     if (!json) return std::string(name) + '\t' + key;
@@ -87,13 +81,4 @@ bool IsUsablePublicKey(const BigNumber& public_key) {
     BigNumber one_in_shared_out = FromUint32(1);
     VornCrypt_EncodeSecret(&public_key, &message, &one_in_shared_out);
     return !IsZero(message);
-}
-
-KeyCheck CheckKey(const BigNumber& public_key, const std::string& name_bytes,
-                  const std::string& typed_key) {
-    NumberPair pair;
-    if (AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) == 0) return KeyCheck::kNotAKey;
-    const BigNumber value = NameValue(name_bytes);
-    return VornCrypt_Verify(&public_key, &value, &pair) == 1 ? KeyCheck::kValid
-                                                             : KeyCheck::kInvalid;
 }

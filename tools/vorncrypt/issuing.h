@@ -39,6 +39,10 @@ bool SignValue(const BigNumber& private_key, const BigNumber& value, NumberPair&
 // The key text of a pair, in groups of group digits when group is not 0.
 std::string KeyText(const NumberPair& pair, size_t group);
 
+// text, valid UTF-8, as a JSON string, which carries it as it is; only
+// quotes, backslashes and control characters are escaped.
+std::string JsonString(std::string_view text);
+
 // A key for name as one line of output: name, a tab and the key, or a
 // JSON object with the name, its checksum and the key.
 std::string IssuedLine(std::string_view name, uint32_t checksum, const std::string& key, bool json);
@@ -46,12 +50,5 @@ std::string IssuedLine(std::string_view name, uint32_t checksum, const std::stri
 // A point of the subgroup of order n other than O: anything else makes
 // every key invalid, which is a mistake of the vendor's, not the customer's.
 bool IsUsablePublicKey(const BigNumber& public_key);
-
-enum class KeyCheck { kValid, kInvalid, kNotAKey };
-
-// The typed key is cooked first, so separators, spaces, line breaks and
-// either case are all accepted.
-KeyCheck CheckKey(const BigNumber& public_key, const std::string& name_bytes,
-                  const std::string& typed_key);
 
 #endif

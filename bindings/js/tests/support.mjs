@@ -31,11 +31,14 @@ function knownLines() {
         .map((line) => line.split(" "));
 }
 
-// The fixed numbers, by name; the rules' keywords end in _text or _name.
+// The fixed numbers, by name; the rules' keywords end in _text or _name,
+// and license keys have lines of their own.
 export function knownAnswers() {
     const answers = {};
     for (const [keyword, value] of knownLines()) {
-        if (!/_(text|name)$/.test(keyword)) answers[keyword] = BigInt("0x" + value);
+        if (!/_(text|name)$/.test(keyword) && keyword !== "license") {
+            answers[keyword] = BigInt("0x" + value);
+        }
     }
     return answers;
 }
