@@ -319,6 +319,7 @@ public static class Keys {
         if (publicKeyHex == null) throw new ArgumentNullException("publicKeyHex");
         if (keyText == null) throw new ArgumentNullException("keyText");
         Loading.Require();
+        if (HoldsZero(name)) return false;
         BigNumber publicKey = Hex(publicKeyHex, "publicKeyHex");
         NumberPair pair;
         if (!ReadKey(keyText, out pair)) return false;
@@ -372,6 +373,10 @@ public static class Keys {
     // zero-terminated. One byte past the counted ones shows whether there
     // are more.
     static void CheckIssuable(byte[] name) {
+        if (HoldsZero(name)) {
+            throw new ArgumentException("the name holds a zero character, where the library " +
+                                        "would see it end", "name");
+        }
         byte[] cooked = new byte[CountedNameBytes + 2];
         Native.CookText(cooked, name, cooked.Length);
         int length = Array.IndexOf(cooked, (byte)0);
@@ -383,6 +388,12 @@ public static class Keys {
             Warn("only the first " + CountedNameBytes + " bytes of the cooked name count, so " +
                  "every name that shares them shares the key");
         }
+    }
+
+    // A zero before the terminator: the library would see only the text
+    // before it.
+    static bool HoldsZero(byte[] terminated) {
+        return Array.IndexOf(terminated, (byte)0) < terminated.Length - 1;
     }
 
     static void Warn(string reason) {

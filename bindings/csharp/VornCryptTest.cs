@@ -316,6 +316,11 @@ static class VornCryptTest {
         Check(Throws<ArgumentOutOfRangeException>(() => Keys.Issue(d, "Ada", -1)), "group -1");
         Check(Throws<EncoderFallbackException>(() => Keys.Issue(d, "Łukasz", Windows1252)),
               "issue, a name the encoding cannot hold");
+        Check(Throws<ArgumentException>(() => Keys.Issue(d, "Ada Lovelace\0!")),
+              "a name with a zero character is not issued");
+        Check(!Keys.Check(q, "Ada Lovelace\0!", key), "a name with a zero character has no key");
+        Check(!Keys.Check(q, Encoding.ASCII.GetBytes("Ada Lovelace\0!"), key),
+              "nor do bytes with a zero");
         foreach (string unusable in new[] { "0", "1" }) {
             Check(!Keys.Check(unusable, "Ada Lovelace", key), "unusable public key " + unusable);
         }

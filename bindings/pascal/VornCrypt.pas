@@ -457,51 +457,47 @@ begin
     CheckInitialised;
 end;
 
-function PrivateKeyOf(const PrivateKeyHex: AnsiString; const Order: TBigNumber): TBigNumber;
-begin
-  Result := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
-  if IsZero(Result) or not Less(Result, Order) then
-    raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
-end;
-
-{ The pair text of a signature of Value with a fresh one-time number; the
-  private key is wiped. }
-function SignValue(var PrivateKey: TBigNumber; const Order: TBigNumber; var Value: TBigNumber;
+{ The pair text of a signature of Value with a fresh one-time number under
+  PrivateKeyHex, which must lie in 1 .. n - 1; the private key and the
+  one-time number are wiped however it ends. }
+function SignValue(const PrivateKeyHex: AnsiString; var Value: TBigNumber;
   Group: Integer): AnsiString;
 var
-  OneTime: TBigNumber;
+  PrivateKey, Order, OneTime: TBigNumber;
   Pair: TNumberPair;
 begin
-  { Should r come out zero, the library writes only r: s keeps the count
-    above 16 put there, and another one-time number signs again. Before
-    VornCrypt_Init the whole pair comes out zero. }
-  repeat
-    OneTime := OneTimeNumber(Order);
-    Pair.Second.Words[0] := High(UInt16);
-    VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
-    if (Pair.First.Words[0] = 0) and (Pair.Second.Words[0] = 0) then
-    begin
-      FillChar(OneTime, SizeOf(OneTime), 0);
-      FillChar(PrivateKey, SizeOf(PrivateKey), 0);
-      RaiseNotInitialised;
-    end;
-  until Pair.First.Words[0] <> 0;
+  Order := HexNumber(OrderHex, 'n');
   FillChar(OneTime, SizeOf(OneTime), 0);
-  FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
+  try
+    if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
+      raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
+    { Should r come out zero, the library writes only r: s keeps the count
+      above 16 put there, and another one-time number signs again. Before
+      VornCrypt_Init the whole pair comes out zero. }
+    repeat
+      OneTime := OneTimeNumber(Order);
+      Pair.Second.Words[0] := High(UInt16);
+      VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
+      if (Pair.First.Words[0] = 0) and (Pair.Second.Words[0] = 0) then
+        RaiseNotInitialised;
+    until Pair.First.Words[0] <> 0;
+  finally
+    FillChar(OneTime, SizeOf(OneTime), 0);
+    FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  end;
   Result := Grouped(PairText(Pair), Group);
 end;
 
 function IssueFor(const PrivateKeyHex: AnsiString; Name: PAnsiChar; Group: Integer): AnsiString;
 var
-  PrivateKey, Order, Value: TBigNumber;
+  Value: TBigNumber;
 begin
   if Group < 0 then
     raise EArgumentException.Create('Group must not be negative');
-  Order := HexNumber(OrderHex, 'n');
-  PrivateKey := PrivateKeyOf(PrivateKeyHex, Order);
   CheckIssuable(Name);
   Value := Checksum(CalcUserCRC(Name));
-  Result := SignValue(PrivateKey, Order, Value, Group);
+  Result := SignValue(PrivateKeyHex, Value, Group);
 end;
 
 function UserCRC(const Name: UTF8String): UInt32;
@@ -813,7 +809,7 @@ end;
 function IssueLicense(const PrivateKeyHex: AnsiString; const Name: RawByteString;
   const License: TLicense; Group: Integer): AnsiString;
 var
-  PrivateKey, Order, Value: TBigNumber;
+  Value: TBigNumber;
   Cooked: RawByteString;
 begin
   if Group < 0 then
@@ -825,9 +821,7 @@ begin
     raise EArgumentException.Create('Name is empty once its spaces are dropped, so it gets ' +
       'no license');
   Value := LicenseValue(License, Cooked);
-  Order := HexNumber(OrderHex, 'n');
-  PrivateKey := PrivateKeyOf(PrivateKeyHex, Order);
-  Result := SignValue(PrivateKey, Order, Value, Group);
+  Result := SignValue(PrivateKeyHex, Value, Group);
 end;
 
 end.

@@ -71,6 +71,8 @@ begin
 end;
 
 var
+  { Each line of known_answers.txt: its keyword, and its fields as they
+    stand after it. }
   Known: array of record Name, Hex: string; end;
 
 function Answer(const Name: string): string;
@@ -94,9 +96,10 @@ begin
   while not Eof(F) do
   begin
     ReadLn(F, Line);
-    Space := Pos(' ', Line);
-    if (Line = '') or (Line[1] = '#') or (Space = 0) then
+    if Line[1] = '#' then
       Continue;
+    { A keyword alone, such as the empty name's, has no fields. }
+    Space := Pos(' ', Line + ' ');
     SetLength(Known, Length(Known) + 1);
     Known[High(Known)].Name := Copy(Line, 1, Space - 1);
     Known[High(Known)].Hex := Copy(Line, Space + 1, MaxInt);

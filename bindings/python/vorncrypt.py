@@ -11,10 +11,11 @@ alone.
 Numbers are ints from 0 to 2**256 - 1; private keys and one-time numbers
 lie in 1 .. ORDER - 1. A number outside its range raises ValueError, a
 value that is no int TypeError. A public key may also be given as hex
-text, as `vorncrypt keygen` prints it. The library sees a name as bytes: a str is
-encoded with the encoding given (UTF-8 unless told otherwise), bytes pass
-as they are. A key is valid only for the bytes it was issued for, so use
-the encoding of the host that checks it. No text may hold a zero byte.
+text, as `vorncrypt keygen` prints it. The library sees a name as bytes:
+a str is encoded with the encoding given (UTF-8 unless told otherwise),
+bytes pass as they are. A key is valid only for the bytes it was issued
+for, so use the encoding of the host that checks it. No text may hold a
+zero byte.
 
 Names follow the vorncrypt tool's rules: issue_key refuses a name that
 cooks to nothing, as all such names would share one key, and warns
