@@ -85,21 +85,37 @@ int IssueBatch(const BigNumber& private_key, const NameEncoding& encoding,
     });
 }
 
+int IssueLicenseBatch(LicenseIssuer& issuer) {
+    return ForEachLine([&](const std::string& request, size_t number, Progress& progress) {
+        const IssuedLicense issued = issuer.IssueRequest(request);
+        if (issued.failed) {
+            progress.Interrupt();
+            Failure(issued.problem);
+            return -1;
+        }
+        if (!issued.problem.empty()) return LineError(progress, number, issued.problem);
+        const std::string line = issued.line + '\n';
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        return 0;
+    });
+}
+
 // The key has no tab, so the last one on the line ends the name, which
 // may hold tabs itself.
-int CheckBatch(const BigNumber& public_key, const NameEncoding& encoding) {
+int CheckBatch(const KeyChecker& checker, const NameEncoding& encoding) {
     return ForEachLine([&](const std::string& line, size_t number, Progress& progress) {
         const size_t tab = line.rfind('\t');
         std::string bytes;
         std::string problem;
-        KeyCheck check = KeyCheck::kNotAKey;
+        KeyReport report = NotAKey(checker);
         if (tab == std::string::npos) {
             problem = "no tab between a name and its key";
         } else if (encoding.Encode(std::string_view(line).substr(0, tab), bytes, problem)) {
-            check = CheckKey(public_key, bytes, line.substr(tab + 1));
+            report = CheckAnyKey(checker, bytes, line.substr(tab + 1));
         }
-        std::fputs(check == KeyCheck::kValid ? "valid\n" : "invalid\n", stdout);
+        report.line += '\n';
+        std::fwrite(report.line.data(), 1, report.line.size(), stdout);
         if (!problem.empty()) return LineError(progress, number, problem);
-        return check == KeyCheck::kValid ? 0 : kFailure;
+        return report.status == KeyStatus::kValid ? 0 : kFailure;
     });
 }

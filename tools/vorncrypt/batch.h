@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "license_check.h"
+#include "license_issue.h"
 #include "name_encoding.h"
 #include "vorncrypt.h"
 
@@ -20,8 +22,13 @@ struct IssueOptions {
 int IssueBatch(const BigNumber& private_key, const NameEncoding& encoding,
                const IssueOptions& options);
 
-// Writes valid or invalid for each name<TAB>key line: exit status 0 only
-// when all are valid, 2 when some line is no name and key.
-int CheckBatch(const BigNumber& public_key, const NameEncoding& encoding);
+// Writes a license key as a JSON object for each request of JSON Lines
+// (see LicenseIssuer::IssueRequest); exit statuses as IssueBatch's.
+int IssueLicenseBatch(LicenseIssuer& issuer);
+
+// Writes a report for each name<TAB>key line: valid or invalid for a plain
+// key, the status and fields of a license. Exit status 0 only when all are
+// valid, 2 when some line is no name and key.
+int CheckBatch(const KeyChecker& checker, const NameEncoding& encoding);
 
 #endif

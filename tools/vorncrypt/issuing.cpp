@@ -48,10 +48,6 @@ std::string KeyText(const NumberPair& pair, size_t group) {
     return group == 0 ? text : Grouped(text, group);
 }
 
-namespace {
-
-// The name is valid UTF-8, which JSON carries as it is; only quotes,
-// backslashes and control characters are escaped.
 std::string JsonString(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -68,8 +64,6 @@ std::string JsonString(std::string_view text) {
     }
     return quoted + '"';
 }
-
-}  // namespace
 
 std::string IssuedLine(std::string_view name, uint32_t checksum, const std::string& key,
                        bool json) {

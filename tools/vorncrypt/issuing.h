@@ -39,6 +39,10 @@ bool SignValue(const BigNumber& private_key, const BigNumber& value, NumberPair&
 // The key text of a pair, in groups of group digits when group is not 0.
 std::string KeyText(const NumberPair& pair, size_t group);
 
+// text, valid UTF-8, as a JSON string, which carries it as it is; only
+// quotes, backslashes and control characters are escaped.
+std::string JsonString(std::string_view text);
+
 // A key for name as one line of output: name, a tab and the key, or a
 // JSON object with the name, its checksum and the key.
 std::string IssuedLine(std::string_view name, uint32_t checksum, const std::string& key, bool json);

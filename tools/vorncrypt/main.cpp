@@ -10,7 +10,11 @@
 #include "demo.h"
 #include "host_process.h"
 #include "issuing.h"
+#include "calendar.h"
 #include "key_file.h"
+#include "license_check.h"
+#include "license_issue.h"
+#include "license_options.h"
 #include "messages.h"
 #include "name_encoding.h"
 #include "numbers.h"
@@ -27,11 +31,17 @@ const char kUsage[] =
     "       vorncrypt sign [OPTIONS] FILE NAME     the key for NAME (132 hex digits)\n"
     "       vorncrypt sign [OPTIONS] FILE -        a name<TAB>key line for each name on\n"
     "                                              standard input, one name a line\n"
-    "       vorncrypt verify [--encoding ENC] PUBLIC NAME KEY\n"
-    "                                              'valid' (exit 0) or 'invalid' (exit 1)\n"
-    "       vorncrypt verify [--encoding ENC] PUBLIC -\n"
-    "                                              'valid' or 'invalid' for each name<TAB>key\n"
-    "                                              line; exit 0 only when all are valid\n"
+    "       vorncrypt sign --license --product N [LICENSE OPTIONS] [OPTIONS] FILE NAME|-\n"
+    "                                              a license key for NAME, or one for each JSON\n"
+    "                                              line {\"name\":...} (its members override\n"
+    "                                              the options), as JSON lines\n"
+    "       vorncrypt verify [--encoding ENC] [--json] [--revoked FILE] [--today YYYY-MM-DD]\n"
+    "                        PUBLIC NAME KEY      'valid' (exit 0) or 'invalid' (exit 1), and a\n"
+    "                                              license's fields; 'expired' (exit 3) and\n"
+    "                                              'revoked' (exit 4) for licenses\n"
+    "       vorncrypt verify [OPTIONS OF VERIFY] PUBLIC -\n"
+    "                                              the same for each name<TAB>key line; exit 0\n"
+    "                                              only when all are valid\n"
     "       vorncrypt crc [--encoding ENC] TEXT    checksum of TEXT as cooked for user names\n"
     "       vorncrypt cook TEXT                    TEXT without spaces, lowered\n"
     "       vorncrypt cookkey TEXT                 the hex digits of TEXT, lowered\n"
@@ -43,10 +53,19 @@ const char kUsage[] =
     "                        windows-1252 for a Windows program that passes its ANSI code page\n"
     "       --group N        the key in groups of N digits joined by '-'\n"
     "       --json           JSON lines of name, checksum and key (with -)\n"
+    "license options of sign (see docs/licenses.md):\n"
+    "       --product N      0 to 65535            --edition N     0 to 255 (default 0)\n"
+    "       --features LIST  bit numbers 0 to 15 joined by commas, or none (the default)\n"
+    "       --expires DAY    the last valid day YYYY-MM-DD, or never (the default)\n"
+    "       --seats N        0 to 65535 (default 1)\n"
+    "       --serial N|auto  auto (the default) takes the next serial from FILE.serial\n"
+    "options of verify: --json for a JSON object; --revoked FILE, a list of revoked\n"
+    "       serials, one a line; --today DAY instead of the local date\n"
     "       --               ends the options; a NAME may then start with '-'\n"
     "numbers are plain big-endian hex; a key file is one line of hex that only\n"
     "its owner may access; a typed key may hold separators, spaces and either case;\n"
-    "exit status 0 done, 1 refused or failed, 2 usage error or unusable input\n";
+    "exit status 0 done, 1 refused or failed, 2 usage error or unusable input,\n"
+    "3 an expired license, 4 a revoked license\n";
 
 // The options a command takes, each spelled --name VALUE or --name=VALUE,
 // apart from --json, which takes no value.
@@ -55,6 +74,7 @@ struct Options {
     size_t group = 0;
     bool json = false;
     bool c_format = false;
+    LicenseOptions license;
 };
 
 struct Arguments {
@@ -64,6 +84,7 @@ struct Arguments {
 
 // An unknown name or a refused value: the reason; empty when taken.
 std::string TakeOption(const std::string& name, const std::string& value, Options& options) {
+    if (IsLicenseOption(name)) return TakeLicenseOption(name, value, options.license);
     if (name == "encoding") {
         if (!options.encoding.Open(value)) return "unknown encoding '" + value + "'";
     } else if (name == "group") {
@@ -192,8 +213,26 @@ int SignOne(const BigNumber& private_key, const Arguments& arguments) {
     return 0;
 }
 
+// Serials a bulk run takes from the serial file at a time.
+constexpr uint32_t kSerialBlock = 1024;
+
+int SignLicenses(const BigNumber& private_key, const Arguments& arguments) {
+    const Options& options = arguments.options;
+    const bool batch = arguments.positional[1] == "-";
+    LicenseIssuer issuer(private_key, arguments.positional[0], options.encoding, options.license,
+                         options.group, batch ? kSerialBlock : 1);
+    if (batch) return IssueLicenseBatch(issuer);
+    if (!options.license.product_given) return UsageError("a license needs --product");
+    const IssuedLicense issued = issuer.IssueName(arguments.positional[1], options.json);
+    if (issued.failed) return Failure(issued.problem);
+    if (!issued.problem.empty()) return InputError(issued.problem);
+    std::printf("%s\n", issued.line.c_str());
+    return 0;
+}
+
 int Sign(const Arguments& arguments) {
     return WithKeyFile(arguments, [&](const BigNumber& private_key) {
+        if (arguments.options.license.issue) return SignLicenses(private_key, arguments);
         if (arguments.positional[1] != "-") return SignOne(private_key, arguments);
         const IssueOptions options{arguments.options.group, arguments.options.json};
         return IssueBatch(private_key, arguments.options.encoding, options);
@@ -210,17 +249,23 @@ int Verify(const Arguments& arguments) {
     if (!ParseHex(positional[0], public_key) || !IsUsablePublicKey(public_key)) {
         return UsageError("PUBLIC is not a usable public key");
     }
-    if (batch) return CheckBatch(public_key, arguments.options.encoding);
+    const LicenseOptions& license = arguments.options.license;
+    KeyChecker checker{public_key, license.today_given ? license.today : Today(), {},
+                       arguments.options.json};
+    if (!license.revoked_path.empty()) {
+        const std::string refused = ReadRevokedSerials(license.revoked_path, checker.revoked);
+        if (!refused.empty()) return InputError(refused);
+    }
+    if (batch) return CheckBatch(checker, arguments.options.encoding);
     std::string bytes;
     std::string problem;
     if (!arguments.options.encoding.Encode(positional[1], bytes, problem)) {
         return InputError(problem);
     }
-    const KeyCheck check = CheckKey(public_key, bytes, positional[2]);
-    if (check == KeyCheck::kNotAKey) return UsageError("KEY is not a key's text");
-    const bool valid = check == KeyCheck::kValid;
-    std::puts(valid ? "valid" : "invalid");
-    return valid ? 0 : kFailure;
+    const KeyReport report = CheckAnyKey(checker, bytes, positional[2]);
+    if (report.status == KeyStatus::kNotAKey) return UsageError("KEY is not a key's text");
+    std::puts(report.line.c_str());
+    return KeyExitStatus(report.status);
 }
 
 struct Command {
@@ -235,8 +280,9 @@ const Command kCommands[] = {
     {"demo", 0, 0, "", RunDemo},
     {"keygen", 1, 1, "", KeyGen},
     {"pubkey", 1, 1, " format ", PublicKey},
-    {"sign", 2, 2, " encoding group json ", Sign},
-    {"verify", 2, 3, " encoding ", Verify},
+    {"sign", 2, 2, " encoding group json license product edition features expires seats serial ",
+     Sign},
+    {"verify", 2, 3, " encoding json revoked today ", Verify},
     {"crc", 1, 1, " encoding ", Crc},
     {"cook", 1, 1, "", Cook},
     {"cookkey", 1, 1, "", CookHexKey},
@@ -267,9 +313,9 @@ std::string Parse(const Command& command, const std::vector<std::string>& words,
         const bool known = word.compare(0, 2, "--") == 0 && !name.empty() &&
                            std::strstr(command.options, (" " + name + " ").c_str()) != nullptr;
         if (!known) return std::string(command.name) + " takes no option " + word;
-        if (name == "json") {
-            if (equals != std::string::npos) return "--json takes no value";
-            arguments.options.json = true;
+        if (name == "json" || name == "license") {
+            if (equals != std::string::npos) return "--" + name + " takes no value";
+            (name == "json" ? arguments.options.json : arguments.options.license.issue) = true;
             continue;
         }
         std::string value;

@@ -1,0 +1,75 @@
+#include "calendar.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+// The civil-calendar conversions in eras of 400 years, which repeat
+// exactly; March starts the year so that the leap day comes last.
+int64_t DaysFromCivil(int64_t year, unsigned month, unsigned day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned year_of_era = static_cast<unsigned>(year - era * 400);
+    const unsigned day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + static_cast<int64_t>(day_of_era) - 719468;
+}
+
+struct Civil {
+    int64_t year;
+    unsigned month;
+    unsigned day;
+};
+
+Civil CivilFromDays(int64_t days) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned day_of_era = static_cast<unsigned>(days - era * 146097);
+    const unsigned year_of_era =
+        (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
+    const unsigned day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const unsigned shifted_month = (5 * day_of_year + 2) / 153;
+    const unsigned month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    return {static_cast<int64_t>(year_of_era) + era * 400 + (month <= 2),
+            month, day_of_year - (153 * shifted_month + 2) / 5 + 1};
+}
+
+}  // namespace
+
+bool ParseDay(std::string_view text, int64_t& day) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+    unsigned parts[3] = {0, 0, 0};
+    const size_t starts[3] = {0, 5, 8};
+    const size_t lengths[3] = {4, 2, 2};
+    for (int i = 0; i < 3; ++i) {
+        for (size_t j = starts[i]; j < starts[i] + lengths[i]; ++j) {
+            if (text[j] < '0' || text[j] > '9') return false;
+            parts[i] = parts[i] * 10 + static_cast<unsigned>(text[j] - '0');
+        }
+    }
+    if (parts[0] < 1970 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1) return false;
+    day = DaysFromCivil(parts[0], parts[1], parts[2]);
+    // A day past the month's end lands in the next month.
+    return CivilFromDays(day).day == parts[2];
+}
+
+std::string FormatDay(int64_t day) {
+    const Civil civil = CivilFromDays(day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(civil.year),
+                  civil.month, civil.day);
+    return text;
+}
+
+int64_t Today() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return DaysFromCivil(local.tm_year + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                         static_cast<unsigned>(local.tm_mday));
+}

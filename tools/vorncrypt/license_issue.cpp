@@ -1,0 +1,113 @@
+#include "license_issue.h"
+
+#include <type_traits>
+#include <vector>
+
+#include "issuing.h"
+#include "json_object.h"
+#include "license_text.h"
+
+namespace {
+
+// A request's member into its field; empty when taken, else the reason.
+std::string TakeMember(const JsonMember& member, License& fields, bool& auto_serial,
+                       bool& has_product) {
+    const JsonValue& value = member.value;
+    const bool number = value.kind == JsonValue::Kind::kNumber;
+    const auto bounded = [&](uint64_t max, auto& field) {
+        if (!number || value.number > max) {
+            return "\"" + member.name + "\" is a number from 0 to " + std::to_string(max);
+        }
+        field = static_cast<std::remove_reference_t<decltype(field)>>(value.number);
+        return std::string();
+    };
+    if (member.name == "product") {
+        has_product = true;
+        return bounded(UINT16_MAX, fields.product);
+    }
+    if (member.name == "edition") return bounded(UINT8_MAX, fields.edition);
+    if (member.name == "seats") return bounded(UINT16_MAX, fields.seats);
+    if (member.name == "serial") {
+        auto_serial = value.kind == JsonValue::Kind::kString && value.text == "auto";
+        return auto_serial ? std::string() : bounded(UINT32_MAX, fields.serial);
+    }
+    if (member.name == "features") {
+        fields.features = 0;
+        for (const uint64_t bit : value.numbers) {
+            if (bit > 15) return "\"features\" are bit numbers from 0 to 15";
+            fields.features = static_cast<uint16_t>(fields.features | 1u << bit);
+        }
+        return value.kind == JsonValue::Kind::kNumbers ? std::string()
+                                                        : "\"features\" is an array of bit numbers";
+    }
+    if (member.name == "expires") {
+        if (value.kind == JsonValue::Kind::kNull) {
+            fields.expiry = 0;
+            return {};
+        }
+        if (value.kind != JsonValue::Kind::kString) return "\"expires\" is a day, never or null";
+        return ParseExpiry(value.text, fields.expiry);
+    }
+    return "a request has no member \"" + member.name + "\"";
+}
+
+}  // namespace
+
+LicenseIssuer::LicenseIssuer(const BigNumber& private_key, const std::string& key_path,
+                             const NameEncoding& encoding, const LicenseOptions& options,
+                             size_t group, uint32_t serial_block)
+    : private_key_(private_key),
+      encoding_(encoding),
+      options_(options),
+      group_(group),
+      serials_(key_path, serial_block) {}
+
+IssuedLicense LicenseIssuer::IssueName(std::string_view name, bool json) {
+    if (!options_.product_given) return {{}, "a license needs --product", false};
+    return Issue(name, options_.fields, options_.auto_serial, json);
+}
+
+IssuedLicense LicenseIssuer::IssueRequest(std::string_view request) {
+    std::vector<JsonMember> members;
+    std::string problem = ParseJsonObject(request, members);
+    License fields = options_.fields;
+    bool auto_serial = options_.auto_serial;
+    bool has_product = options_.product_given;
+    const std::string* name = nullptr;
+    for (const JsonMember& member : members) {
+        if (!problem.empty()) break;
+        if (member.name == "name") {
+            if (member.value.kind != JsonValue::Kind::kString) problem = "\"name\" is a string";
+            name = &member.value.text;
+        } else {
+            problem = TakeMember(member, fields, auto_serial, has_product);
+        }
+    }
+    if (problem.empty() && name == nullptr) problem = "a request needs a \"name\"";
+    if (problem.empty() && !has_product) problem = "a request needs a \"product\", or --product";
+    if (!problem.empty()) return {{}, problem, false};
+    return Issue(*name, fields, auto_serial, true);
+}
+
+IssuedLicense LicenseIssuer::Issue(std::string_view name, License fields, bool auto_serial,
+                                   bool json) {
+    IssuableName issuable;
+    const std::string problem = PrepareName(encoding_, name, issuable);
+    if (!problem.empty()) return {{}, problem, false};
+    if (auto_serial) {
+        const std::string failed = serials_.Take(fields.serial);
+        if (!failed.empty()) return {{}, failed, true};
+    }
+    BigNumber value;
+    if (!LicenseValue(fields, Cooked(CookText, issuable.bytes), value)) {
+        return {{}, "SHA-256 failed or is missing from this build", true};
+    }
+    NumberPair pair;
+    if (!SignValue(private_key_, value, pair)) return {{}, "the system's random source failed", true};
+    const std::string key = KeyText(pair, group_);
+    VornCrypt_PairEnd(&pair);
+    if (!json) return {key, {}, false};
+    return {"{\"name\":" + JsonString(name) + ",\"key\":\"" + key + "\"," +
+                LicenseJsonMembers(fields, nullptr) + "}",
+            {}, false};
+}
