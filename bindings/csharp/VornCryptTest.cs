@@ -533,9 +533,11 @@ static class VornCryptTest {
         };
     }
 
+    // The fields as the tool's words: features joined by commas, or "-".
     static string Describe(License license) {
         if (license == null) return "no license";
-        return license.Product + " " + license.Edition + " " + string.Join(",", license.Features) +
+        string features = license.Features.Length == 0 ? "-" : string.Join(",", license.Features);
+        return license.Product + " " + license.Edition + " " + features +
                " " + (license.Expires.HasValue ? license.Expires.Value.ToString("yyyy-MM-dd") : "never") +
                " " + license.Seats + " " + license.Serial;
     }
@@ -740,8 +742,50 @@ static class VornCryptTest {
         CheckEqual(StatusOf(found), "valid 65534", "the widest expiry");
     }
 
+    // Licenses passed between implementations (the Python test drives
+    // these): each line of standard input is a case, each line out its
+    // answer. --check-licenses PUBLIC: ENCODING UTF8_HEX BYTES_HEX KEY TODAY
+    // in, the status and fields out as the tool's words, or invalid.
+    // --issue-licenses PRIVATE: ENCODING UTF8_HEX BYTES_HEX PRODUCT EDITION
+    // FEATURES EXPIRES SEATS SERIAL in, the key out. The name is taken from
+    // its UTF-8 and the encoding, as a host holds it.
+    static string NameText(string utf8Hex) {
+        return Text.Utf8.GetString(Enumerable.Range(0, utf8Hex.Length / 2)
+                                       .Select(i => Convert.ToByte(utf8Hex.Substring(2 * i, 2), 16))
+                                       .ToArray());
+    }
+
+    static Encoding NamedEncoding(string name) {
+        return name == "utf-8" ? Text.Utf8 : Encoding.GetEncoding(name);
+    }
+
+    static int PassLicenses(string mode, string vendorKey) {
+        string line;
+        while ((line = Console.ReadLine()) != null) {
+            string[] parts = line.Split(' ');
+            string name = NameText(parts[1]);
+            Encoding encoding = NamedEncoding(parts[0]);
+            if (mode == "--issue-licenses") {
+                var license = new License {
+                    Product = int.Parse(parts[3]),
+                    Edition = int.Parse(parts[4]),
+                    Features = parts[5] == "-" ? new int[0] : parts[5].Split(',').Select(int.Parse).ToArray(),
+                    Expires = parts[6] == "never" ? (DateTime?)null : Day(parts[6]),
+                    Seats = int.Parse(parts[7]),
+                    Serial = uint.Parse(parts[8]),
+                };
+                Console.WriteLine(Licenses.Issue(vendorKey, name, license, encoding));
+                continue;
+            }
+            License found = Licenses.Check(vendorKey, name, parts[3], encoding, Day(parts[4]));
+            Console.WriteLine(found == null ? "invalid" : StatusOf(found) + " " + Describe(found));
+        }
+        return 0;
+    }
+
     static int Main(string[] arguments) {
         if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
+        if (arguments[0].EndsWith("-licenses")) return PassLicenses(arguments[0], arguments[1]);
         lines = File.ReadAllLines(arguments[0])
                     .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))

@@ -702,14 +702,19 @@ begin
   Result.Serial := StrToDWord(LicenseField(Id, 'serial'));
 end;
 
+{ The fields as the tool's words: features joined by commas, or '-'. }
 function Describe(const License: TLicense): string;
 var
   Feature: Integer;
+  Features: string;
 begin
-  Result := Format('%d %d', [License.Product, License.Edition]);
+  Features := '';
   for Feature := 0 to 15 do
     if Feature in License.Features then
-      Result := Result + ' ' + IntToStr(Feature);
+      Features := Features + ',' + IntToStr(Feature);
+  if Features = '' then
+    Features := ',-';
+  Result := Format('%d %d %s', [License.Product, License.Edition, Copy(Features, 2, MaxInt)]);
   if License.Expires = NeverExpires then
     Result := Result + ' never'
   else
@@ -952,11 +957,68 @@ begin
   CheckEqual(IntToStr(Length(Key)), IntToStr(132 + 32), 'groups of 4');
   CheckEqual(CheckedOn('Ada', Key, EncodeDate(1970, 1, 2), [], License), 'valid 65534',
     'the widest expiry');
-  CheckEqual(Describe(License), '65535 255 0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 2149-06-06 ' +
+  CheckEqual(Describe(License), '65535 255 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15 2149-06-06 ' +
     '65535 4294967295', 'the widest fields');
 end;
 
+{ Licenses passed between implementations (the Python test drives these):
+  each line of standard input is a case, each line out its answer.
+  --check-licenses PUBLIC: ENCODING UTF8_HEX BYTES_HEX KEY TODAY in, the
+  status and fields out as the tool's words, or invalid. --issue-licenses
+  PRIVATE: ENCODING UTF8_HEX BYTES_HEX PRODUCT EDITION FEATURES EXPIRES
+  SEATS SERIAL in, the key out. The name is its bytes as the host passes
+  them; a UTF-8 name goes through the UTF8String overloads. }
+procedure PassLicenses(const Mode, VendorKey: string);
+var
+  Line, Part: string;
+  Parts: TStringArray;
+  Bytes: RawByteString;
+  License: TLicense;
+  Genuine: Boolean;
 begin
+  if VornCrypt_Init <> 0 then
+    raise Exception.Create('VornCrypt_Init failed');
+  while not Eof(Input) do
+  begin
+    ReadLn(Line);
+    Parts := Fields(Line);
+    Bytes := HexBytes(Parts[2]);
+    if Mode = '--issue-licenses' then
+    begin
+      FillChar(License, SizeOf(License), 0);
+      License.Product := StrToInt(Parts[3]);
+      License.Edition := StrToInt(Parts[4]);
+      if Parts[5] <> '-' then
+        for Part in Parts[5].Split([',']) do
+          Include(License.Features, StrToInt(Part));
+      License.Expires := NeverExpires;
+      if Parts[6] <> 'never' then
+        License.Expires := Day(Parts[6]);
+      License.Seats := StrToInt(Parts[7]);
+      License.Serial := StrToDWord(Parts[8]);
+      if Parts[0] = 'utf-8' then
+        WriteLn(IssueLicense(VendorKey, UTF8String(Bytes), License))
+      else
+        WriteLn(IssueLicense(VendorKey, Bytes, License));
+      Continue;
+    end;
+    if Parts[0] = 'utf-8' then
+      Genuine := CheckLicense(VendorKey, UTF8String(Bytes), Parts[3], Day(Parts[4]), [], License)
+    else
+      Genuine := CheckLicense(VendorKey, Bytes, Parts[3], Day(Parts[4]), [], License);
+    if Genuine then
+      WriteLn(StatusOf(True, License), ' ', Describe(License))
+    else
+      WriteLn('invalid');
+  end;
+end;
+
+begin
+  if (ParamStr(1) = '--check-licenses') or (ParamStr(1) = '--issue-licenses') then
+  begin
+    PassLicenses(ParamStr(1), ParamStr(2));
+    Exit;
+  end;
   ReadKnownAnswers(ParamStr(1));
   Check(SizeOf(TBigNumber) = 38, 'TBigNumber is 19 words');
   Check(SizeOf(TNumberPair) = 76, 'TNumberPair is 38 words');

@@ -5,6 +5,7 @@ against one written out here again, and every refusal."""
 import dataclasses
 import datetime
 import importlib.util
+import json
 import os
 import random
 import shutil
@@ -972,3 +973,111 @@ def test_issue_license_takes_the_widest_fields_and_refuses_an_empty_name(library
     assert found.days_left == 65534 and key.count("-") == 32
     with pytest.raises(ValueError, match="cooks to nothing"):
         library.issue_license(d, "   ", product=1, serial=1)
+
+
+# Licenses across implementations: random fields and names (non-ASCII, and
+# in windows-1252 too) issued by each of the tool, this module, C# and
+# Pascal, and checked by each of them.
+
+WINDOWS_1252_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCXYZ 0189-'.äöüßÀÉÑçŒœŠž€„"
+UTF8_ONLY_CHARACTERS = "ŁőĞ日本語Ж"
+ACROSS_TODAY = datetime.date(2027, 1, 1)
+
+
+def random_licenses(rng, encoding, count):
+    characters = WINDOWS_1252_CHARACTERS + (UTF8_ONLY_CHARACTERS if encoding == "utf-8" else "")
+    licenses = []
+    for i in range(count):
+        expires = rng.choice([None, datetime.date(2024, 1, 1) + datetime.timedelta(
+            days=rng.randrange(4000))])
+        # A letter first, so that no name cooks to nothing.
+        licenses.append(dict(
+            name="n" + "".join(rng.choice(characters) for _ in range(rng.randrange(90))),
+            product=rng.randrange(65536), edition=rng.randrange(256),
+            features=tuple(sorted(rng.sample(range(16), rng.randrange(17)))),
+            expires=expires, seats=rng.randrange(65536), serial=rng.randrange(2**32)))
+    return licenses
+
+
+def words_of(license):
+    """A license as the tool's words, the C# and Pascal programs' answer."""
+    days = "never" if license["expires"] is None else str((license["expires"] - ACROSS_TODAY).days)
+    status = "expired" if days != "never" and int(days) < 0 else "valid"
+    return " ".join([status, days, str(license["product"]), str(license["edition"]),
+                     ",".join(map(str, license["features"])) or "-",
+                     "never" if license["expires"] is None else license["expires"].isoformat(),
+                     str(license["seats"]), str(license["serial"])])
+
+
+def name_parts(name, encoding):
+    return [encoding, name.encode().hex(), name.encode(encoding).hex()]
+
+
+def license_parts(license):
+    return [str(license["product"]), str(license["edition"]),
+            ",".join(map(str, license["features"])) or "-",
+            "never" if license["expires"] is None else license["expires"].isoformat(),
+            str(license["seats"]), str(license["serial"])]
+
+
+def program_lines(variable, mode, key, lines):
+    """The answers, a line each, of the C# or Pascal program to lines."""
+    command = os.environ.get(variable)
+    if not command:
+        pytest.skip(f"{variable} names no program")
+    run = subprocess.run(command.split() + [mode, f"{key:x}"], input="".join(
+        line + "\n" for line in lines), capture_output=True, text=True, check=False)
+    assert run.returncode == 0, run.stderr
+    return run.stdout.splitlines()
+
+
+@pytest.mark.parametrize("encoding", ["utf-8", "windows-1252"])
+def test_licenses_pass_between_the_tool_python_csharp_and_pascal(library, rng, tmp_path, encoding):
+    program = tool()
+    key_file = tmp_path / "vendor.key"
+    public = int(subprocess.run([program, "keygen", str(key_file)], capture_output=True,
+                                text=True, check=True).stdout, 16)
+    d = vorncrypt.read_key_file(key_file)
+    licenses = random_licenses(rng, encoding, 16)
+    fields = lambda license: {k: v for k, v in license.items() if k != "name"}
+
+    bulk = subprocess.run(
+        [program, "sign", "--license", "--product", "0", "--encoding", encoding, str(key_file), "-"],
+        input="".join(json.dumps(dict(license, expires=license["expires"] and
+                                      license["expires"].isoformat())) + "\n"
+                      for license in licenses),
+        capture_output=True, text=True, check=True)
+    issued = {
+        "tool": [json.loads(line)["key"] for line in bulk.stdout.splitlines()],
+        "Python": [library.issue_license(d, license["name"], encoding=encoding, **fields(license))
+                   for license in licenses],
+    }
+    for name, variable in ("C#", "VORNCRYPT_CSHARP_TEST"), ("Pascal", "VORNCRYPT_PASCAL_TEST"):
+        issued[name] = program_lines(variable, "--issue-licenses", d, [
+            " ".join(name_parts(license["name"], encoding) + license_parts(license))
+            for license in licenses])
+
+    wanted = [words_of(license) for license in licenses]
+    for issuer, keys in issued.items():
+        assert len(keys) == len(licenses), issuer
+        cases = [" ".join(name_parts(license["name"], encoding) + [key, ACROSS_TODAY.isoformat()])
+                 for license, key in zip(licenses, keys)]
+        for checker, variable in ("C#", "VORNCRYPT_CSHARP_TEST"), ("Pascal", "VORNCRYPT_PASCAL_TEST"):
+            assert program_lines(variable, "--check-licenses", public, cases) == wanted, (
+                issuer, checker)
+        in_python = []
+        for license, key in zip(licenses, keys):
+            found = library.check_license(public, license["name"], key, encoding=encoding,
+                                          today=ACROSS_TODAY)
+            in_python.append(found and words_of(dict(dataclasses.asdict(found), name=None)))
+        assert in_python == wanted, (issuer, "Python")
+        verdicts = subprocess.run(
+            [program, "verify", "--encoding", encoding, "--json", "--today",
+             ACROSS_TODAY.isoformat(), f"{public:x}", "-"],
+            input="".join(f"{license['name']}\t{key}\n" for license, key in zip(licenses, keys)),
+            capture_output=True, text=True, check=False)
+        in_tool = [json.loads(line) for line in verdicts.stdout.splitlines()]
+        assert [words_of(dict(verdict, features=tuple(verdict["features"]),
+                              expires=verdict["expires"] and
+                              datetime.date.fromisoformat(verdict["expires"])))
+                for verdict in in_tool] == wanted, (issuer, "the tool")
