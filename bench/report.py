@@ -4,7 +4,8 @@ benchmark's median time and rate; the library's operations as time divided
 by each peer's that does the same job, with the targets; and, when given the
 Windows DLL's timings, the DLL under wine beside the Linux library; when
 given the tool's issuing rates, keys issued in one process beside a loop of
-one process a key. Ratios carry from one machine to another; absolute times
+one process a key; when given the tool's license rates, license keys
+issued and checked in bulk beside plain keys. Ratios carry from one machine to another; absolute times
 do not.
 
 When given the WebAssembly module's timings in node too, the module beside
@@ -146,7 +147,23 @@ def print_issuing(path):
     print(f"| sign KEYFILE NAME (a process a name) | {readable(loop)} | {1 / loop:,.0f} | 1 | |")
 
 
-def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None):
+# A license costs a digest beside the signature: issuing and checking in
+# bulk should stay within this factor of plain keys.
+LICENSE_TARGET = 1.5
+
+
+def print_licenses(path):
+    per_name = read_timings(path)
+    print("| in bulk, per name | plain key | license key | license ÷ plain | target |")
+    print("|---|---|---|---|---|")
+    for what, command in (("issuing", "sign"), ("checking", "verify")):
+        plain, license = per_name[f"vorncrypt/plain-{command}"], per_name[f"vorncrypt/license-{command}"]
+        ratio = license / plain
+        print(f"| {what} ({command} -) | {readable(plain)} | {readable(license)} | {ratio:.2f} | "
+              f"{verdict(ratio, LICENSE_TARGET)} |")
+
+
+def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None, license_rates=None):
     with open(results) as file:
         report = json.load(file)
     times, repetitions = medians(report)
@@ -166,6 +183,9 @@ def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None):
     if issuing_rates:
         print()
         print_issuing(issuing_rates)
+    if license_rates:
+        print()
+        print_licenses(license_rates)
 
 
 if __name__ == "__main__":

@@ -82,19 +82,22 @@ def _library_names():
 
 
 def _search_folders():
-    """The folders worth searching, in order: the one VORNCRYPT_LIBRARY
-    names, this module's own, the library folder of the tree it is
-    installed in, and the default build of the repository it lies in. A
-    tree or a repository counts only when it is one."""
+    """The folders worth searching, in order: this module's own (a wheel's
+    package holds its library there), the one VORNCRYPT_LIBRARY names, the
+    library folder of the tree it is installed in, the system's library
+    folder for a module among the system's packages, and the default build
+    of the repository it lies in. A tree or a repository counts only when it
+    is one."""
     here = Path(__file__).resolve().parent
-    folders = []
+    folders = [here]
     named = os.environ.get("VORNCRYPT_LIBRARY")
     if named:
         folders.append(Path(named))
-    folders.append(here)
     if here.parent.name == "vorncrypt" and here.parent.parent.name == "share":
         prefix = here.parent.parent.parent
         folders.extend(prefix / folder for folder in _INSTALLED_FOLDERS)
+    if here.name == "dist-packages":
+        folders.extend(Path(sys.base_prefix) / folder for folder in _INSTALLED_FOLDERS)
     repository = here.parent.parent
     if here.parent.name == "bindings" and (repository / "CMakeLists.txt").is_file():
         folders.append(repository / _BUILD_FOLDER)

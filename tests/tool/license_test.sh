@@ -172,12 +172,12 @@ expect "a long name's plain key for that name (what licenses mend)" 0 valid \
     verify "$own" "$long 2" "$out"
 
 # A name with the original's checksum. The checksum of a fixed prefix and
-# eight characters 0x30 + v (v 0..15) is affine in the 32 bits of the v:
-# a 32 x 32 linear system over GF(2) gives the name.
+# ten characters 0x30 + v (v 0..15) is affine in the 40 bits of the v: a
+# system of 32 linear equations over GF(2) gives the name.
 crc_of() { vc crc "$1"; echo $((16#$out)); }
-suffix_of() {  # the eight characters for 32 bits
+suffix_of() {  # the ten characters for 40 bits
     local bits=$1 i text=
-    for ((i = 0; i < 8; i++)); do text+=$(printf "\\x$(printf %02x $((0x30 | (bits >> 4 * i & 15))))"); done
+    for ((i = 0; i < 10; i++)); do text+=$(printf "\\x$(printf %02x $((0x30 | (bits >> 4 * i & 15))))"); done
     printf %s "$text"
 }
 vc crc --encoding windows-1252 "Jürgen Größ"
@@ -185,7 +185,7 @@ target=$((16#$out))
 prefix="Mallory "
 base=$(crc_of "$prefix$(suffix_of 0)")
 declare -A basis_row basis_combo  # by leading bit
-for ((i = 0; i < 32; i++)); do
+for ((i = 0; i < 40; i++)); do
     row=$(($(crc_of "$prefix$(suffix_of $((1 << i)))") ^ base))
     combo=$((1 << i))
     for ((b = 31; b >= 0; b--)); do

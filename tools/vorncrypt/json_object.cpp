@@ -3,7 +3,7 @@
 namespace {
 
 class Reader {
-  public:
+public:
     explicit Reader(std::string_view text) : text_(text) {}
 
     void SkipSpace() {
@@ -84,7 +84,7 @@ class Reader {
         return false;
     }
 
-  private:
+private:
     bool Hex4(uint32_t& code) {
         if (at_ + 4 > text_.size()) return false;
         for (int i = 0; i < 4; ++i) {

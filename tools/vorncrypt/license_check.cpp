@@ -22,11 +22,15 @@ bool InPairRange(const NumberPair& pair) {
 
 const char* StatusWord(KeyStatus status) {
     switch (status) {
-        case KeyStatus::kValid: return "valid";
-        case KeyStatus::kExpired: return "expired";
-        case KeyStatus::kRevoked: return "revoked";
+        case KeyStatus::kValid:
+            return "valid";
+        case KeyStatus::kExpired:
+            return "expired";
+        case KeyStatus::kRevoked:
+            return "revoked";
         case KeyStatus::kInvalid:
-        case KeyStatus::kNotAKey: break;
+        case KeyStatus::kNotAKey:
+            break;
     }
     return "invalid";
 }
@@ -45,18 +49,22 @@ KeyStatus LicenseStatus(const KeyChecker& checker, const License& license) {
         return KeyStatus::kRevoked;
     }
     return license.expiry != 0 && checker.today > license.expiry ? KeyStatus::kExpired
-                                                                  : KeyStatus::kValid;
+                                                                 : KeyStatus::kValid;
 }
 
 }  // namespace
 
 int KeyExitStatus(KeyStatus status) {
     switch (status) {
-        case KeyStatus::kValid: return 0;
-        case KeyStatus::kExpired: return 3;
-        case KeyStatus::kRevoked: return 4;
+        case KeyStatus::kValid:
+            return 0;
+        case KeyStatus::kExpired:
+            return 3;
+        case KeyStatus::kRevoked:
+            return 4;
         case KeyStatus::kInvalid:
-        case KeyStatus::kNotAKey: break;
+        case KeyStatus::kNotAKey:
+            break;
     }
     return 1;
 }
@@ -76,13 +84,13 @@ KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
     switch (read.kind) {
         case ValueKind::kPlain: {
             const BigNumber expected = NameValue(name_bytes);
-            return Plain(checker, Compare(value, expected) == 0 ? KeyStatus::kValid
-                                                                : KeyStatus::kInvalid);
+            return Plain(checker,
+                         Compare(value, expected) == 0 ? KeyStatus::kValid : KeyStatus::kInvalid);
         }
         case ValueKind::kUnknownVersion:
-            return Plain(checker, KeyStatus::kInvalid,
-                         "license version " + std::to_string(read.version) +
-                             " is unknown to this checker");
+            return Plain(
+                checker, KeyStatus::kInvalid,
+                "license version " + std::to_string(read.version) + " is unknown to this checker");
         case ValueKind::kNeither:
         case ValueKind::kWrongDigest:
             return Plain(checker, KeyStatus::kInvalid);
@@ -105,7 +113,8 @@ std::string ReadRevokedSerials(const std::string& path, std::vector<uint32_t>& s
     char line[256];
     for (size_t number = 1; problem.empty() && std::fgets(line, sizeof line, file); ++number) {
         std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+        while (!text.empty() &&
+               (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
             text.pop_back();
         }
         if (text.empty() || text[0] == '#') continue;

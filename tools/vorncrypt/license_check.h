@@ -16,8 +16,8 @@ enum class KeyStatus { kValid, kInvalid, kExpired, kRevoked, kNotAKey };
 int KeyExitStatus(KeyStatus status);
 
 struct KeyChecker {
-    BigNumber public_key;  // usable
-    int64_t today = 0;     // a day since 1970-01-01
+    BigNumber public_key;           // usable
+    int64_t today = 0;              // a day since 1970-01-01
     std::vector<uint32_t> revoked;  // sorted
     bool json = false;
 };

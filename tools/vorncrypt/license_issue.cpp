@@ -38,7 +38,7 @@ std::string TakeMember(const JsonMember& member, License& fields, bool& auto_ser
             fields.features = static_cast<uint16_t>(fields.features | 1u << bit);
         }
         return value.kind == JsonValue::Kind::kNumbers ? std::string()
-                                                        : "\"features\" is an array of bit numbers";
+                                                       : "\"features\" is an array of bit numbers";
     }
     if (member.name == "expires") {
         if (value.kind == JsonValue::Kind::kNull) {
@@ -103,11 +103,13 @@ IssuedLicense LicenseIssuer::Issue(std::string_view name, License fields, bool a
         return {{}, "SHA-256 failed or is missing from this build", true};
     }
     NumberPair pair;
-    if (!SignValue(private_key_, value, pair)) return {{}, "the system's random source failed", true};
+    if (!SignValue(private_key_, value, pair))
+        return {{}, "the system's random source failed", true};
     const std::string key = KeyText(pair, group_);
     VornCrypt_PairEnd(&pair);
     if (!json) return {key, {}, false};
     return {"{\"name\":" + JsonString(name) + ",\"key\":\"" + key + "\"," +
                 LicenseJsonMembers(fields, nullptr) + "}",
-            {}, false};
+            {},
+            false};
 }

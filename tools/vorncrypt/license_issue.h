@@ -19,7 +19,7 @@ struct IssuedLicense {
 };
 
 class LicenseIssuer {
-  public:
+public:
     // serial_block: serials taken from the serial file at a time.
     LicenseIssuer(const BigNumber& private_key, const std::string& key_path,
                   const NameEncoding& encoding, const LicenseOptions& options, size_t group,
@@ -32,7 +32,7 @@ class LicenseIssuer {
     // "seats" and "serial" (a number or "auto"); always answered in JSON.
     IssuedLicense IssueRequest(std::string_view request);
 
-  private:
+private:
     IssuedLicense Issue(std::string_view name, License fields, bool auto_serial, bool json);
 
     const BigNumber& private_key_;

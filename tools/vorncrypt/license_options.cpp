@@ -17,7 +17,8 @@ std::string TakeNumber(const std::string& name, const std::string& value, uint32
 }  // namespace
 
 bool IsLicenseOption(const std::string& name) {
-    static const char kNames[] = " license product edition features expires seats serial revoked today ";
+    static const char kNames[] =
+        " license product edition features expires seats serial revoked today ";
     return std::strstr(kNames, (" " + name + " ").c_str()) != nullptr;
 }
 

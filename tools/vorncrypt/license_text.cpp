@@ -36,8 +36,8 @@ std::string LicenseJsonMembers(const License& license, const int64_t* today) {
     const bool never = license.expiry == 0;
     std::string json = "\"product\":" + std::to_string(license.product) +
                        ",\"edition\":" + std::to_string(license.edition) + ",\"features\":[" +
-                       FeatureList(license.features, "") + "],\"expires\":" +
-                       (never ? "null" : JsonString(FormatDay(license.expiry)));
+                       FeatureList(license.features, "") +
+                       "],\"expires\":" + (never ? "null" : JsonString(FormatDay(license.expiry)));
     if (today != nullptr) {
         json += ",\"days_left\":" + (never ? "null" : std::to_string(license.expiry - *today));
     }

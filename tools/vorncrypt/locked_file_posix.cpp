@@ -26,8 +26,8 @@ std::string ReadAll(int fd, std::string& text) {
 std::string WriteAll(int fd, const std::string& text) {
     if (ftruncate(fd, 0) != 0) return std::strerror(errno);
     for (size_t done = 0; done < text.size();) {
-        const ssize_t put = pwrite(fd, text.data() + done, text.size() - done,
-                                   static_cast<off_t>(done));
+        const ssize_t put =
+            pwrite(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
         if (put < 0 && errno != EINTR) return std::strerror(errno);
         if (put > 0) done += static_cast<size_t>(put);
     }

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "batch.h"
+#include "calendar.h"
 #include "demo.h"
 #include "host_process.h"
 #include "issuing.h"
-#include "calendar.h"
 #include "key_file.h"
 #include "license_check.h"
 #include "license_issue.h"
@@ -250,8 +250,8 @@ int Verify(const Arguments& arguments) {
         return UsageError("PUBLIC is not a usable public key");
     }
     const LicenseOptions& license = arguments.options.license;
-    KeyChecker checker{public_key, license.today_given ? license.today : Today(), {},
-                       arguments.options.json};
+    KeyChecker checker{
+        public_key, license.today_given ? license.today : Today(), {}, arguments.options.json};
     if (!license.revoked_path.empty()) {
         const std::string refused = ReadRevokedSerials(license.revoked_path, checker.revoked);
         if (!refused.empty()) return InputError(refused);

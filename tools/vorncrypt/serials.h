@@ -10,7 +10,7 @@
 #include <string>
 
 class SerialSource {
-  public:
+public:
     // block: how many serials a run takes at a time, 1 for a single key.
     SerialSource(const std::string& key_path, uint32_t block)
         : path_(key_path + ".serial"), block_(block) {}
@@ -18,7 +18,7 @@ class SerialSource {
     // Empty when serial is the next one, else the reason.
     std::string Take(uint32_t& serial);
 
-  private:
+private:
     std::string path_;
     uint32_t block_;
     uint64_t next_ = 0;

@@ -13,8 +13,8 @@ namespace {
 BCRYPT_ALG_HANDLE Sha256Provider() {
     static const BCRYPT_ALG_HANDLE provider = [] {
         BCRYPT_ALG_HANDLE opened = nullptr;
-        return BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM,
-                                                          nullptr, 0))
+        return BCRYPT_SUCCESS(
+                   BCryptOpenAlgorithmProvider(&opened, BCRYPT_SHA256_ALGORITHM, nullptr, 0))
                    ? opened
                    : nullptr;
     }();
@@ -26,8 +26,7 @@ BCRYPT_ALG_HANDLE Sha256Provider() {
 bool Sha256(std::string_view data, Sha256Digest& digest) {
     const BCRYPT_ALG_HANDLE provider = Sha256Provider();
     return provider != nullptr && data.size() <= ULONG_MAX &&
-           BCRYPT_SUCCESS(BCryptHash(provider, nullptr, 0,
-                                     reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
-                                     static_cast<ULONG>(data.size()), digest.data(),
-                                     static_cast<ULONG>(digest.size())));
+           BCRYPT_SUCCESS(BCryptHash(
+               provider, nullptr, 0, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
+               static_cast<ULONG>(data.size()), digest.data(), static_cast<ULONG>(digest.size())));
 }

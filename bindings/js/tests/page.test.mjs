@@ -89,6 +89,8 @@ test("the page says nothing until a name and a key are typed, then valid or inva
     shown = await readout(page);
     assert.deepEqual([shown.verdict, shown.kind], ["Valid: this key was issued for this name.", "valid"]);
     assert.equal(shown.details["Key digits"], "132 (a key has 132)");
+    // Plain words: the library's own terms stay out of what staff read.
+    assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /cook/i);
     await screenshot(page, "valid");
 
     // Grouped by the package, with a line break where a mail client wraps.

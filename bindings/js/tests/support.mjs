@@ -31,12 +31,14 @@ export function knownLines() {
         .map((line) => line.split(" "));
 }
 
-// The fixed numbers, by name; the rules' keywords end in _text or _name.
+// The fixed numbers, by name; the rules' keywords end in _text or _name,
+// and license keys have lines of their own.
 export function knownAnswers() {
     const answers = {};
     for (const [keyword, value] of knownLines()) {
-        // License keys have lines of their own.
-        if (!/_(text|name)$/.test(keyword) && keyword !== "license") answers[keyword] = BigInt("0x" + value);
+        if (!/_(text|name)$/.test(keyword) && keyword !== "license") {
+            answers[keyword] = BigInt("0x" + value);
+        }
     }
     return answers;
 }

@@ -1,0 +1,422 @@
+/* The C helper for license keys against the built library: the license
+ * vectors of known_answers.txt (values, keys and statuses), the attacks a
+ * license must withstand, and licenses of random fields and names issued
+ * and checked again.
+ *
+ * Usage: license_test KNOWN_ANSWERS */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "vorncrypt.h"
+#include "vorncrypt_license.h"
+
+enum { kMostVectors = 8, kMostChecks = 8, kMostOthers = 4, kNameSize = 256, kMostRevoked = 4 };
+
+typedef struct Check {
+    int32_t today;
+    VornCryptKeyStatus status;
+    int32_t days_left; /* INT32_MAX for never */
+    uint32_t revoked[kMostRevoked];
+    size_t revoked_count;
+} Check;
+
+typedef struct Vector {
+    char id[16];
+    char name[kNameSize];
+    char other[kMostOthers][kNameSize];
+    int others;
+    int version;
+    VornCryptLicense fields;
+    BigNumber one_time, value;
+    char key[200];
+    Check checks[kMostChecks];
+    int check_count;
+} Vector;
+
+static Vector vectors[kMostVectors];
+static int vector_count;
+static BigNumber private_key, public_key;
+static int failures;
+
+static void Expect(int condition, const char* what, const char* id) {
+    if (condition) return;
+    ++failures;
+    fprintf(stderr, "FAILED: %s (%s)\n", what, id);
+}
+
+/* Hex digits, most significant first, into a number; 0 when malformed. */
+static int FromHex(const char* hex, BigNumber* number) {
+    size_t length = strlen(hex), i;
+    memset(number, 0, sizeof *number);
+    if (length == 0 || length > 64) return 0;
+    for (i = 0; i < length; ++i) {
+        const char c = hex[length - 1 - i];
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) return 0;
+        number->word[1 + i / 4] |= (uint16_t)(digit << (4 * (i % 4)));
+    }
+    number->word[0] = (uint16_t)((length + 3) / 4);
+    while (number->word[0] > 0 && number->word[number->word[0]] == 0) --number->word[0];
+    return 1;
+}
+
+/* Hex bytes into a NUL-terminated text. */
+static void BytesFromHex(const char* hex, char* text) {
+    size_t i, length = strlen(hex) / 2;
+    for (i = 0; i < length && i + 1 < kNameSize; ++i) {
+        unsigned byte;
+        sscanf(hex + 2 * i, "%2x", &byte);
+        text[i] = (char)byte;
+    }
+    text[i < kNameSize ? i : kNameSize - 1] = '\0';
+}
+
+static int32_t ParseDay(const char* text) {
+    int year, month, day;
+    if (sscanf(text, "%d-%d-%d", &year, &month, &day) != 3) return -1;
+    return VornCryptLicense_Day(year, month, day);
+}
+
+static VornCryptKeyStatus ParseStatus(const char* word, int version) {
+    if (strcmp(word, "valid") == 0) return VORNCRYPT_LICENSE_VALID;
+    if (strcmp(word, "expired") == 0) return VORNCRYPT_LICENSE_EXPIRED;
+    if (strcmp(word, "revoked") == 0) return VORNCRYPT_LICENSE_REVOKED;
+    return version == 1 ? VORNCRYPT_KEY_INVALID : VORNCRYPT_LICENSE_UNKNOWN_VERSION;
+}
+
+static Vector* VectorOf(const char* id) {
+    int i;
+    for (i = 0; i < vector_count; ++i) {
+        if (strcmp(vectors[i].id, id) == 0) return &vectors[i];
+    }
+    if (vector_count == kMostVectors) return NULL;
+    memset(&vectors[vector_count], 0, sizeof vectors[vector_count]);
+    strcpy(vectors[vector_count].id, id);
+    return &vectors[vector_count++];
+}
+
+static void ReadCheck(Vector* vector, const char* text) {
+    char today[16], status[16], days[16], revoked[64];
+    Check* check = &vector->checks[vector->check_count];
+    char* part;
+    if (vector->check_count == kMostChecks ||
+        sscanf(text, "%15s %15s %15s %63s", today, status, days, revoked) != 4) {
+        Expect(0, "a check line of four parts", vector->id);
+        return;
+    }
+    ++vector->check_count;
+    check->today = ParseDay(today);
+    check->status = ParseStatus(status, vector->version);
+    check->days_left = strcmp(days, "never") == 0 ? INT32_MAX : atoi(days);
+    for (part = strtok(revoked, ","); part != NULL && strcmp(part, "-") != 0;
+         part = strtok(NULL, ",")) {
+        if (check->revoked_count < kMostRevoked) {
+            check->revoked[check->revoked_count++] = (uint32_t)strtoul(part, NULL, 10);
+        }
+    }
+}
+
+static void ReadField(Vector* vector, const char* field, const char* text) {
+    VornCryptLicense* fields = &vector->fields;
+    if (strcmp(field, "name_bytes") == 0) BytesFromHex(text, vector->name);
+    if (strcmp(field, "version") == 0) vector->version = atoi(text);
+    if (strcmp(field, "product") == 0) fields->product = (uint16_t)atoi(text);
+    if (strcmp(field, "edition") == 0) fields->edition = (uint8_t)atoi(text);
+    if (strcmp(field, "seats") == 0) fields->seats = (uint16_t)atoi(text);
+    if (strcmp(field, "serial") == 0) fields->serial = (uint32_t)strtoul(text, NULL, 10);
+    if (strcmp(field, "expires") == 0) {
+        fields->expiry = (uint16_t)(strcmp(text, "never") == 0 ? 0 : ParseDay(text));
+    }
+    if (strcmp(field, "features") == 0 && strcmp(text, "-") != 0) {
+        const char* at = text;
+        while (*at != '\0') {
+            fields->features = (uint16_t)(fields->features | 1u << atoi(at));
+            at += strcspn(at, ",");
+            at += *at == ',';
+        }
+    }
+    if (strcmp(field, "one_time") == 0) FromHex(text, &vector->one_time);
+    if (strcmp(field, "value") == 0) FromHex(text, &vector->value);
+    if (strcmp(field, "key") == 0) strncpy(vector->key, text, sizeof vector->key - 1);
+    if (strcmp(field, "check") == 0) ReadCheck(vector, text);
+    if (strcmp(field, "other_name") == 0 && vector->others < kMostOthers) {
+        char hex[2 * kNameSize];
+        if (sscanf(text, "%511s", hex) == 1) BytesFromHex(hex, vector->other[vector->others++]);
+    }
+}
+
+static int ReadKnownAnswers(const char* path) {
+    char line[1024], keyword[32], id[16], field[32], hex[80];
+    FILE* file = fopen(path, "r");
+    if (file == NULL) return 0;
+    while (fgets(line, sizeof line, file) != NULL) {
+        int used = 0;
+        line[strcspn(line, "\r\n")] = '\0';
+        if (sscanf(line, "%31s %79s", keyword, hex) == 2) {
+            if (strcmp(keyword, "private_key") == 0) FromHex(hex, &private_key);
+            if (strcmp(keyword, "public_key") == 0) FromHex(hex, &public_key);
+        }
+        if (sscanf(line, "license %15s %31s %n", id, field, &used) == 2 && used > 0) {
+            Vector* vector = VectorOf(id);
+            if (vector != NULL) ReadField(vector, field, line + used);
+        }
+    }
+    fclose(file);
+    return vector_count > 0 && public_key.word[0] > 0;
+}
+
+static int SameFields(const VornCryptLicense* a, const VornCryptLicense* b) {
+    return a->product == b->product && a->edition == b->edition && a->features == b->features &&
+           a->expiry == b->expiry && a->seats == b->seats && a->serial == b->serial;
+}
+
+static int SameNumber(const BigNumber* a, const BigNumber* b) {
+    return a->word[0] == b->word[0] &&
+           memcmp(a->word + 1, b->word + 1, sizeof(uint16_t) * a->word[0]) == 0;
+}
+
+/* Each vector's value and key come out exactly, and each check gives its
+ * status, days left and fields. */
+static void TestKnownAnswers(void) {
+    int v, c, o;
+    for (v = 0; v < vector_count; ++v) {
+        const Vector* vector = &vectors[v];
+        BigNumber value;
+        char key[133];
+        if (vector->version == 1) {
+            Expect(VornCryptLicense_Value(&vector->fields, vector->name, &value) &&
+                       SameNumber(&value, &vector->value),
+                   "the value", vector->id);
+            Expect(VornCryptLicense_Issue(&private_key, &vector->one_time, vector->name,
+                                          &vector->fields, key) &&
+                       strcmp(key, vector->key) == 0,
+                   "the key", vector->id);
+        }
+        for (c = 0; c < vector->check_count; ++c) {
+            const Check* check = &vector->checks[c];
+            VornCryptLicense read;
+            int32_t days_left = -12345;
+            const VornCryptKeyStatus status =
+                VornCryptLicense_Check(&public_key, vector->name, vector->key, check->today,
+                                       check->revoked, check->revoked_count, &read, &days_left);
+            Expect(status == check->status, "the status on a day", vector->id);
+            if (status >= VORNCRYPT_LICENSE_VALID && status <= VORNCRYPT_LICENSE_REVOKED) {
+                Expect(SameFields(&read, &vector->fields) && days_left == check->days_left,
+                       "the fields and days left on a day", vector->id);
+            }
+        }
+        for (o = 0; o < vector->others; ++o) {
+            Expect(VornCryptLicense_Check(&public_key, vector->other[o], vector->key, 0, NULL, 0,
+                                          NULL, NULL) == VORNCRYPT_KEY_INVALID,
+                   "the key for another name", vector->id);
+        }
+    }
+}
+
+/* A small generator of its own, so that every run sees the same cases. */
+static uint32_t random_state = 0x9e3779b9u;
+static uint32_t Random32(void) {
+    random_state ^= random_state << 13;
+    random_state ^= random_state >> 17;
+    random_state ^= random_state << 5;
+    return random_state;
+}
+
+/* A one-time number below 2^224, so inside 1 .. n-1. */
+static BigNumber RandomOneTime(void) {
+    BigNumber k;
+    int w;
+    memset(&k, 0, sizeof k);
+    for (w = 1; w <= 14; ++w) k.word[w] = (uint16_t)Random32();
+    k.word[14] |= 0x8000;
+    k.word[0] = 14;
+    return k;
+}
+
+/* Pair text written here, apart from the helper's, so that a fault of
+ * the helper's writing shows against the known keys: s, then r, each as
+ * the count 16 and sixteen words of four digits, least significant first. */
+static void PairText(const NumberPair* pair, char* text) {
+    int w;
+    text += sprintf(text, "10");
+    for (w = 1; w <= 16; ++w) text += sprintf(text, "%04x", (unsigned)pair->second.word[w]);
+    text += sprintf(text, "10");
+    for (w = 1; w <= 16; ++w) text += sprintf(text, "%04x", (unsigned)pair->first.word[w]);
+}
+
+/* The key the vendor's private key gives for any value. */
+static void KeyOf(const BigNumber* value, char* key) {
+    BigNumber k = RandomOneTime();
+    NumberPair pair;
+    VornCrypt_Sign(&private_key, &k, value, &pair);
+    PairText(&pair, key);
+}
+
+static VornCryptKeyStatus CheckOn(const char* name, const char* key, int32_t today) {
+    return VornCryptLicense_Check(&public_key, name, key, today, NULL, 0, NULL, NULL);
+}
+
+/* Values signed by the vendor's own key that a checker must still refuse:
+ * each of the 240 bits flipped (a field changed, the version, the digest
+ * cut short), the digest's last half zeroed, the same value for another
+ * name; the value of another version; a plain key. */
+static void TestSignedTampering(const Vector* vector) {
+    char key[133];
+    int bit, w;
+    BigNumber value;
+    VornCryptLicense untouched;
+    for (bit = 0; bit < 240; ++bit) {
+        value = vector->value;
+        value.word[1 + bit / 16] ^= (uint16_t)(1u << (bit % 16));
+        while (value.word[0] > 0 && value.word[value.word[0]] == 0) --value.word[0];
+        KeyOf(&value, key);
+        Expect(CheckOn(vector->name, key, 0) == VORNCRYPT_KEY_INVALID,
+               "a value with one bit flipped, signed", vector->id);
+    }
+    value = vector->value;
+    for (w = 1; w <= 4; ++w) value.word[w] = 0;
+    KeyOf(&value, key);
+    Expect(CheckOn(vector->name, key, 0) == VORNCRYPT_KEY_INVALID,
+           "a value whose digest has only its first 64 bits, signed", vector->id);
+    KeyOf(&vector->value, key);
+    Expect(CheckOn(vector->name, key, 0) == VORNCRYPT_LICENSE_VALID, "the value signed again",
+           vector->id);
+    memset(&untouched, 0xa5, sizeof untouched);
+    memset(&value, 0, sizeof value);
+    value.word[0] = 2;
+    {
+        const uint32_t crc = CalcUserCRC(vector->name);
+        VornCryptLicense read = untouched;
+        value.word[1] = (uint16_t)crc;
+        value.word[2] = (uint16_t)(crc >> 16);
+        KeyOf(&value, key);
+        Expect(VornCryptLicense_Check(&public_key, vector->name, key, 0, NULL, 0, &read, NULL) ==
+                       VORNCRYPT_KEY_PLAIN_VALID &&
+                   memcmp(&read, &untouched, sizeof read) == 0,
+               "a plain key is plain, and fills no license", vector->id);
+    }
+}
+
+enum { kFreeCharacters = 10 };
+
+static void SuffixedName(uint64_t bits, char* name) {
+    int c;
+    strcpy(name, "Mallory ");
+    for (c = 0; c < kFreeCharacters; ++c) name[8 + c] = (char)(0x30 | (bits >> (4 * c) & 15));
+    name[8 + kFreeCharacters] = '\0';
+}
+
+/* A name "Mallory " + ten characters 0x30 + v (v 0..15) whose checksum is
+ * target's. The checksum is affine in the 40 bits of the v, so a system
+ * of 32 equations over GF(2) gives them: 0 when it has no solution. */
+static int SameChecksumName(uint32_t target, char* name) {
+    uint32_t basis_row[32], base, want;
+    uint64_t basis_combo[32], solution = 0;
+    int have[32] = {0}, i, b;
+    SuffixedName(0, name);
+    base = CalcUserCRC(name);
+    for (i = 0; i < 4 * kFreeCharacters; ++i) {
+        uint64_t combo = (uint64_t)1 << i;
+        uint32_t row;
+        SuffixedName(combo, name);
+        row = CalcUserCRC(name) ^ base;
+        for (b = 31; b >= 0; --b) {
+            if ((row >> b & 1) == 0) continue;
+            if (!have[b]) {
+                have[b] = 1;
+                basis_row[b] = row;
+                basis_combo[b] = combo;
+                break;
+            }
+            row ^= basis_row[b];
+            combo ^= basis_combo[b];
+        }
+    }
+    want = target ^ base;
+    for (b = 31; b >= 0; --b) {
+        if ((want >> b & 1) && have[b]) {
+            want ^= basis_row[b];
+            solution ^= basis_combo[b];
+        }
+    }
+    SuffixedName(solution, name);
+    return want == 0 && CalcUserCRC(name) == target;
+}
+
+/* The attack that beats a plain key: another name of the same checksum. */
+static void TestSameChecksum(const Vector* vector) {
+    char forged[kNameSize], plain[133];
+    BigNumber value;
+    const uint32_t crc = CalcUserCRC(vector->name);
+    memset(&value, 0, sizeof value);
+    value.word[1] = (uint16_t)crc;
+    value.word[2] = (uint16_t)(crc >> 16);
+    value.word[0] = 2;
+    KeyOf(&value, plain);
+    Expect(SameChecksumName(crc, forged), "a name of the same checksum", vector->id);
+    Expect(CheckOn(forged, plain, 0) == VORNCRYPT_KEY_PLAIN_VALID,
+           "the same checksum's name beats a plain key", vector->id);
+    Expect(CheckOn(forged, vector->key, 0) == VORNCRYPT_KEY_INVALID,
+           "the same checksum's name fails against a license", vector->id);
+}
+
+/* Random fields and names of random bytes, issued and checked: the fields
+ * come back, the last day is valid and the next expired, the serial's
+ * revocation revokes it, and one byte more in the name, even past 79
+ * cooked bytes, makes it invalid. */
+static void TestRandomLicenses(void) {
+    int round;
+    for (round = 0; round < 40; ++round) {
+        VornCryptLicense fields, read;
+        char name[kNameSize], longer[kNameSize + 1], key[133];
+        BigNumber k = RandomOneTime();
+        int32_t days_left = 0;
+        size_t length = 1 + Random32() % 120, i;
+        uint32_t revoked[2];
+        for (i = 0; i < length; ++i) name[i] = (char)(1 + Random32() % 255);
+        name[length] = '\0';
+        fields.product = (uint16_t)Random32();
+        fields.edition = (uint8_t)Random32();
+        fields.features = (uint16_t)Random32();
+        fields.expiry = (uint16_t)(round % 4 == 0 ? 0 : 1 + Random32() % 65535);
+        fields.seats = (uint16_t)Random32();
+        fields.serial = Random32();
+        revoked[0] = fields.serial ^ 1;
+        revoked[1] = fields.serial;
+        Expect(VornCryptLicense_Issue(&private_key, &k, name, &fields, key), "issued", "random");
+        Expect(VornCryptLicense_Check(&public_key, name, key, fields.expiry, revoked, 1, &read,
+                                      &days_left) == VORNCRYPT_LICENSE_VALID &&
+                   SameFields(&read, &fields) && days_left == (fields.expiry == 0 ? INT32_MAX : 0),
+               "valid on its last day, with its fields", "random");
+        Expect(CheckOn(name, key, fields.expiry + 1) ==
+                   (fields.expiry == 0 ? VORNCRYPT_LICENSE_VALID : VORNCRYPT_LICENSE_EXPIRED),
+               "expired the day after", "random");
+        Expect(VornCryptLicense_Check(&public_key, name, key, 0, revoked, 2, NULL, NULL) ==
+                   VORNCRYPT_LICENSE_REVOKED,
+               "revoked", "random");
+        memcpy(longer, name, length);
+        longer[length] = (char)(1 + Random32() % 255);
+        longer[length + 1] = '\0';
+        Expect(CheckOn(longer, key, 0) == VORNCRYPT_KEY_INVALID, "one byte more", "random");
+    }
+}
+
+int main(int argc, char** argv) {
+    int v;
+    if (argc != 2 || !ReadKnownAnswers(argv[1])) {
+        fprintf(stderr, "usage: license_test FILE, a file of the known answers with licenses\n");
+        return 1;
+    }
+    if (VornCrypt_Init() != 0) return 1;
+    TestKnownAnswers();
+    for (v = 0; v < vector_count; ++v) {
+        if (vectors[v].version != 1) continue;
+        TestSignedTampering(&vectors[v]);
+        TestSameChecksum(&vectors[v]);
+    }
+    TestRandomLicenses();
+    VornCrypt_Quit();
+    if (failures == 0) printf("%d license vectors and their attacks: all passed\n", vector_count);
+    return failures == 0 ? 0 : 1;
+}

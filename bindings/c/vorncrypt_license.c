@@ -1,0 +1,248 @@
+/* License keys on the library's exports; see vorncrypt_license.h and
+ * docs/licenses.md, whose steps the functions below follow. */
+#include "vorncrypt_license.h"
+
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+/* windows.h first: bcrypt.h needs its types. */
+#include <bcrypt.h>
+#else
+#include <openssl/evp.h>
+#endif
+
+enum {
+    kValueBytes = 30, /* 240 bits: every such value lies below n */
+    kHeadBytes = 14,  /* the version and the fields */
+    kDigestBytes = kValueBytes - kHeadBytes,
+    kVersion = 1
+};
+
+/* The domain text and its terminator begin every digest's message. */
+static const char kDomain[] = "VornCrypt license";
+
+/* n, the base point's order, in the library's words. */
+static const BigNumber kOrder = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0xce9b, 0x6b68,
+                                  0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100, 0x1004, 0x0040,
+                                  0x0001}};
+
+#if defined(_WIN32)
+static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
+    BCRYPT_ALG_HANDLE provider;
+    int done;
+    if (size > ULONG_MAX ||
+        !BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&provider, BCRYPT_SHA256_ALGORITHM, NULL, 0))) {
+        return 0;
+    }
+    done = BCRYPT_SUCCESS(BCryptHash(provider, NULL, 0, (PUCHAR)data, (ULONG)size, digest, 32));
+    BCryptCloseAlgorithmProvider(provider, 0);
+    return done;
+}
+#else
+static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
+    unsigned int length = 0;
+    return EVP_Digest(data, size, digest, &length, EVP_sha256(), NULL) == 1 && length == 32;
+}
+#endif
+
+static void PutBigEndian(unsigned char* bytes, uint32_t value, int size) {
+    int i;
+    for (i = 0; i < size; ++i) bytes[i] = (unsigned char)(value >> (8 * (size - 1 - i)));
+}
+
+static uint32_t GetBigEndian(const unsigned char* bytes, int size) {
+    uint32_t value = 0;
+    int i;
+    for (i = 0; i < size; ++i) value = value << 8 | bytes[i];
+    return value;
+}
+
+/* SHA-256 of the domain text, the head and the whole cooked name, whose
+ * first kDigestBytes bytes are the digest. */
+static int Digest(const unsigned char* head, const char* name, unsigned char* digest) {
+    const size_t name_size = name == NULL ? 0 : strlen(name);
+    const size_t prefix = sizeof kDomain + kHeadBytes;
+    unsigned char full[32];
+    unsigned char* message = (unsigned char*)malloc(prefix + name_size + 1);
+    int done;
+    if (message == NULL || name_size >= INT32_MAX) {
+        free(message);
+        return 0;
+    }
+    memcpy(message, kDomain, sizeof kDomain);
+    memcpy(message + sizeof kDomain, head, kHeadBytes);
+    CookText((char*)message + prefix, name, (int32_t)(name_size + 1));
+    done = Sha256(message, prefix + strlen((const char*)message + prefix), full);
+    free(message);
+    if (done) memcpy(digest, full, kDigestBytes);
+    return done;
+}
+
+static void WriteHead(const VornCryptLicense* license, unsigned char* head) {
+    head[0] = kVersion;
+    PutBigEndian(head + 1, license->product, 2);
+    head[3] = license->edition;
+    PutBigEndian(head + 4, license->features, 2);
+    PutBigEndian(head + 6, license->expiry, 2);
+    PutBigEndian(head + 8, license->seats, 2);
+    PutBigEndian(head + 10, license->serial, 4);
+}
+
+static void ReadHead(const unsigned char* head, VornCryptLicense* license) {
+    license->product = (uint16_t)GetBigEndian(head + 1, 2);
+    license->edition = head[3];
+    license->features = (uint16_t)GetBigEndian(head + 4, 2);
+    license->expiry = (uint16_t)GetBigEndian(head + 6, 2);
+    license->seats = (uint16_t)GetBigEndian(head + 8, 2);
+    license->serial = GetBigEndian(head + 10, 4);
+}
+
+/* Words of 16 bits, least significant first, against bytes most
+ * significant first. */
+static void FromBytes(const unsigned char* bytes, BigNumber* number) {
+    int w, count = kValueBytes / 2;
+    memset(number, 0, sizeof *number);
+    for (w = 0; w < kValueBytes / 2; ++w) {
+        number->word[1 + w] =
+            (uint16_t)(bytes[kValueBytes - 2 - 2 * w] << 8 | bytes[kValueBytes - 1 - 2 * w]);
+    }
+    while (count > 0 && number->word[count] == 0) --count;
+    number->word[0] = (uint16_t)count;
+}
+
+/* 0 for a value of more than 240 bits. */
+static int ToBytes(const BigNumber* number, unsigned char* bytes) {
+    int w;
+    if (number->word[0] > kValueBytes / 2) return 0;
+    memset(bytes, 0, kValueBytes);
+    for (w = 0; w < number->word[0]; ++w) {
+        bytes[kValueBytes - 2 - 2 * w] = (unsigned char)(number->word[1 + w] >> 8);
+        bytes[kValueBytes - 1 - 2 * w] = (unsigned char)number->word[1 + w];
+    }
+    return 1;
+}
+
+/* -1, 0 or 1 for normalised numbers. */
+static int Compare(const BigNumber* a, const BigNumber* b) {
+    int w;
+    if (a->word[0] != b->word[0]) return a->word[0] < b->word[0] ? -1 : 1;
+    for (w = a->word[0]; w >= 1; --w) {
+        if (a->word[w] != b->word[w]) return a->word[w] < b->word[w] ? -1 : 1;
+    }
+    return 0;
+}
+
+/* Both numbers with all 16 words, s first: the text AssembleKeys reads. */
+static void PairText(const NumberPair* pair, char* text) {
+    static const char kHex[] = "0123456789abcdef";
+    const BigNumber* members[2];
+    int m, w, d;
+    members[0] = &pair->second;
+    members[1] = &pair->first;
+    for (m = 0; m < 2; ++m) {
+        *text++ = '1';
+        *text++ = '0';
+        for (w = 1; w <= 16; ++w) {
+            for (d = 3; d >= 0; --d) *text++ = kHex[members[m]->word[w] >> (4 * d) & 15];
+        }
+    }
+    *text = '\0';
+}
+
+int32_t VornCryptLicense_Day(int32_t year, int32_t month, int32_t day) {
+    /* Days from civil dates in eras of 400 years, March first. */
+    const int32_t y = year - (month <= 2);
+    const int32_t era = (y >= 0 ? y : y - 399) / 400;
+    const int32_t year_of_era = y - era * 400;
+    const int32_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const int32_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
+    return era * 146097 + day_of_era - 719468;
+}
+
+int32_t VornCryptLicense_Today(void) {
+    const time_t now = time(NULL);
+    struct tm local;
+#if defined(_WIN32)
+    localtime_s(&local, &now);
+#else
+    localtime_r(&now, &local);
+#endif
+    return VornCryptLicense_Day(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, BigNumber* value) {
+    unsigned char bytes[kValueBytes];
+    if (license == NULL || value == NULL) return 0;
+    WriteHead(license, bytes);
+    if (!Digest(bytes, name, bytes + kHeadBytes)) return 0;
+    FromBytes(bytes, value);
+    return 1;
+}
+
+int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
+                           const char* name, const VornCryptLicense* license, char key_text[133]) {
+    BigNumber value;
+    NumberPair pair;
+    if (key_text == NULL || !VornCryptLicense_Value(license, name, &value)) return 0;
+    VornCrypt_Sign(private_key, one_time, &value, &pair);
+    if (pair.first.word[0] == 0) return 0;
+    PairText(&pair, key_text);
+    VornCrypt_PairEnd(&pair);
+    return 1;
+}
+
+static int IsRevoked(uint32_t serial, const uint32_t* revoked, size_t count) {
+    size_t i;
+    for (i = 0; revoked != NULL && i < count; ++i) {
+        if (revoked[i] == serial) return 1;
+    }
+    return 0;
+}
+
+VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const char* name,
+                                          const char* key_text, int32_t today,
+                                          const uint32_t* revoked, size_t revoked_count,
+                                          VornCryptLicense* license, int32_t* days_left) {
+    /* Room for the two numbers of any key; digits after them are ignored. */
+    char cooked[200];
+    NumberPair pair;
+    BigNumber value;
+    unsigned char bytes[kValueBytes], digest[kDigestBytes];
+    VornCryptLicense read;
+    CookKey(cooked, key_text, (int32_t)sizeof cooked);
+    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
+    if (AssembleKeys(&pair, cooked) == 0 || pair.first.word[0] == 0 ||
+        Compare(&pair.first, &kOrder) >= 0 || Compare(&pair.second, &kOrder) >= 0) {
+        return VORNCRYPT_KEY_INVALID;
+    }
+    VornCrypt_DecodePublic(public_key, &value, &pair);
+    if (value.word[0] <= 2) {
+        /* A plain key, checked exactly as plain keys always were. */
+        BigNumber checksum;
+        const uint32_t crc = CalcUserCRC(name);
+        memset(&checksum, 0, sizeof checksum);
+        checksum.word[1] = (uint16_t)crc;
+        checksum.word[2] = (uint16_t)(crc >> 16);
+        checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
+        return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
+                                                                   : VORNCRYPT_KEY_INVALID;
+    }
+    /* The digest first: every version keeps it, so only a genuine license
+     * for this name is said to be of another version. */
+    if (!ToBytes(&value, bytes) || bytes[0] == 0 || !Digest(bytes, name, digest) ||
+        memcmp(digest, bytes + kHeadBytes, kDigestBytes) != 0) {
+        return VORNCRYPT_KEY_INVALID;
+    }
+    if (bytes[0] != kVersion) return VORNCRYPT_LICENSE_UNKNOWN_VERSION;
+    ReadHead(bytes, &read);
+    if (license != NULL) *license = read;
+    if (days_left != NULL) *days_left = read.expiry == 0 ? INT32_MAX : read.expiry - today;
+    if (IsRevoked(read.serial, revoked, revoked_count)) return VORNCRYPT_LICENSE_REVOKED;
+    return read.expiry != 0 && today > read.expiry ? VORNCRYPT_LICENSE_EXPIRED
+                                                   : VORNCRYPT_LICENSE_VALID;
+}

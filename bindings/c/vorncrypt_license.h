@@ -1,0 +1,76 @@
+/*
+ * License keys for C and C++ hosts, on the library's exports: a license's
+ * fields signed into a key, and the check of a key of either kind
+ * (docs/licenses.md, version 1). Compile vorncrypt_license.c into the
+ * host; it takes SHA-256 from CNG (bcrypt) on Windows and from libcrypto
+ * on Linux. Call VornCrypt_Init first, as for every public-key function.
+ *
+ * Names are the bytes the host passes, NUL-terminated, as for CalcUserCRC;
+ * the whole name counts, not only its first 79 cooked bytes.
+ */
+#ifndef VORNCRYPT_LICENSE_H
+#define VORNCRYPT_LICENSE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "vorncrypt.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The fields of a license. expiry is the last valid day, counted from
+ * 1970-01-01 (see VornCryptLicense_Day); 0 means it never expires. Bit i
+ * of features is feature i. */
+typedef struct VornCryptLicense {
+    uint16_t product;
+    uint8_t edition;
+    uint16_t features;
+    uint16_t expiry;
+    uint16_t seats;
+    uint32_t serial;
+} VornCryptLicense;
+
+/* What a key is for a name. The checker reports; the program decides
+ * what to do with an expired license. */
+typedef enum VornCryptKeyStatus {
+    VORNCRYPT_KEY_INVALID = 0,     /* no key of this key pair for this name */
+    VORNCRYPT_KEY_PLAIN_VALID = 1, /* a plain key, valid for the name */
+    VORNCRYPT_LICENSE_VALID = 2,
+    VORNCRYPT_LICENSE_EXPIRED = 3,        /* today is after its expiry */
+    VORNCRYPT_LICENSE_REVOKED = 4,        /* its serial is in the revoked list */
+    VORNCRYPT_LICENSE_UNKNOWN_VERSION = 5 /* genuine for the name, but of a newer format */
+} VornCryptKeyStatus;
+
+/* The day number of a date of the proleptic Gregorian calendar. */
+int32_t VornCryptLicense_Day(int32_t year, int32_t month, int32_t day);
+/* Today's day number by the host's clock, in its local time zone. */
+int32_t VornCryptLicense_Today(void);
+
+/* The value a license signs for name: 1, or 0 when SHA-256 failed. */
+int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, BigNumber* value);
+
+/* The key text for name: 132 hex digits and a terminator into key_text,
+ * signed with the caller's one-time number, which must be fresh. 1, or 0
+ * when SHA-256 failed, a key or one-time number was refused, or r came
+ * out zero (sign again with another one-time number). */
+int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
+                           const char* name, const VornCryptLicense* license, char key_text[133]);
+
+/* Checks key_text, as a customer typed it (separators, spaces and either
+ * case are accepted), for name under public_key on day today, with
+ * revoked_count revoked serials (revoked may be null when there are
+ * none). For a genuine license of this version, *license holds its fields
+ * and *days_left its expiry - today (0 on the last day; INT32_MAX for
+ * none); either pointer may be null. */
+VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const char* name,
+                                          const char* key_text, int32_t today,
+                                          const uint32_t* revoked, size_t revoked_count,
+                                          VornCryptLicense* license, int32_t* days_left);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
