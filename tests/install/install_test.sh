@@ -27,7 +27,8 @@ package_files=(include/vorncrypt.h
     lib/pkgconfig/vorncrypt.pc
     share/doc/VornCrypt/CHANGELOG.md share/doc/VornCrypt/LICENSE share/doc/VornCrypt/README.md
     share/doc/VornCrypt/docs/bindings.md share/doc/VornCrypt/docs/building.md
-    share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/performance.md
+    share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/licenses.md
+    share/doc/VornCrypt/docs/performance.md
     share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
     share/doc/VornCrypt/docs/tool.md
     share/vorncrypt/python/vorncrypt.py share/vorncrypt/csharp/VornCrypt.cs
