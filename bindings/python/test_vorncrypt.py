@@ -930,6 +930,11 @@ def test_today_is_the_local_date_of_the_host_clock_unless_given(library, monkeyp
     assert library.check_license(PUBLIC, "Ada Lovelace", key).days_left == 0
     assert library.check_license(PUBLIC, "Ada Lovelace", key,
                                  today=FixedDate(2030, 5, 18)).status == "expired"
+    # A time of day is no other day.
+    late = datetime.datetime(2030, 5, 16, 23, 59)
+    assert library.check_license(PUBLIC, "Ada Lovelace", key, today=late).days_left == 1
+    with pytest.raises(TypeError):
+        library.check_license(PUBLIC, "Ada Lovelace", key, today="2030-05-17")
 
 
 def test_revocation_outranks_expiry_and_takes_any_collection(library):

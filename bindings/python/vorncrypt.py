@@ -468,8 +468,9 @@ class Library:
     def check_license(self, public_key, name, key, *, encoding="utf-8", today=None,
                       revoked=()):
         """The License key_text carries for name under public_key, with its
-        status on today (a datetime.date; the host clock's local date by
-        default) given the serials in revoked. None for anything that is no
+        status on today (a datetime.date, or a datetime whose date counts;
+        the host clock's local date by default) given the serials in
+        revoked. None for anything that is no
         genuine license of this version for this name: a plain key (which
         check_key checks), text without a key, an unusable public key, a
         license of a version this module does not know, or a name the
@@ -493,8 +494,7 @@ class Library:
         fields, digest = data[:_LICENSE_FIELD_BYTES], data[_LICENSE_FIELD_BYTES:]
         if not hmac.compare_digest(digest, _license_digest(fields, cooked)):
             return None
-        return _read_license(fields, today if today is not None else datetime.date.today(),
-                             frozenset(revoked))
+        return _read_license(fields, _day(today), frozenset(revoked))
 
 
 _LICENSE_VERSION = 1
@@ -555,6 +555,16 @@ def _license_fields(product, edition, features, expires, seats, serial):
 
 def _license_digest(fields, cooked_name):
     return hashlib.sha256(_LICENSE_DOMAIN + fields + cooked_name).digest()[:16]
+
+
+def _day(today):
+    if today is None:
+        return datetime.date.today()
+    if isinstance(today, datetime.datetime):
+        return today.date()
+    if not isinstance(today, datetime.date):
+        raise TypeError(f"today must be a datetime.date, not {type(today).__name__}")
+    return today
 
 
 def _read_license(fields, today, revoked):
