@@ -33,6 +33,7 @@ import secrets
 import stat
 import sys
 import sysconfig
+import typing
 import warnings
 from pathlib import Path
 
@@ -516,11 +517,11 @@ class License:
     product: int
     edition: int
     features: tuple
-    expires: datetime.date | None
+    expires: typing.Optional[datetime.date]
     seats: int
     serial: int
     status: str
-    days_left: int | None
+    days_left: typing.Optional[int]
 
     @property
     def expired(self):
