@@ -20,7 +20,9 @@
 //
 // Keys, at the end, checks and issues registration keys in one call each.
 using System;
+using System.Collections.Generic;
 using System.IO;
+using System.Linq;
 using System.Runtime.InteropServices;
 using System.Security.Cryptography;
 using System.Text;
@@ -160,6 +162,18 @@ public static class Text {
         return Bytes(strict.GetBytes(text));
     }
 
+    // The bytes of a name to check, or null when encoding cannot represent
+    // it: no key was ever issued for such a name.
+    internal static byte[] CheckedBytes(string name, Encoding encoding) {
+        if (name == null) throw new ArgumentNullException("name");
+        if (encoding == null) throw new ArgumentNullException("encoding");
+        try {
+            return Bytes(name, encoding);
+        } catch (EncoderFallbackException) {
+            return null;
+        }
+    }
+
     // The checksum of the cooked user name: of its bytes, or of the string
     // in encoding.
     public static uint CalcUserCRC(byte[] name) {
@@ -261,15 +275,8 @@ public static class Keys {
     // no usable point, and for a name that encoding cannot represent.
     public static bool Check(string publicKeyHex, string name, string keyText,
                              Encoding encoding) {
-        if (name == null) throw new ArgumentNullException("name");
-        if (encoding == null) throw new ArgumentNullException("encoding");
-        byte[] bytes;
-        try {
-            bytes = Text.Bytes(name, encoding);
-        } catch (EncoderFallbackException) {
-            return false;
-        }
-        return CheckBytes(publicKeyHex, bytes, keyText);
+        byte[] bytes = Text.CheckedBytes(name, encoding);
+        return bytes != null && CheckBytes(publicKeyHex, bytes, keyText);
     }
 
     public static bool Check(string publicKeyHex, string name, string keyText) {
@@ -314,16 +321,31 @@ public static class Keys {
         Loading.Require();
         if (HoldsZero(name)) return false;
         BigNumber publicKey = Hex(publicKeyHex, "publicKeyHex");
-        byte[] typed = Text.Bytes(keyText, Text.Utf8);
-        byte[] cooked = new byte[typed.Length];
-        Native.CookKey(cooked, typed, cooked.Length);
         NumberPair pair;
-        if (Native.AssembleKeys(out pair, cooked) != 1) return false;
+        if (!ReadKey(keyText, out pair)) return false;
         BigNumber checksum = Checksum(Native.CalcUserCRC(name));
         return Native.VornCrypt_Verify(ref publicKey, ref checksum, ref pair) == 1;
     }
 
+    // The pair a typed key holds, read as CookKey cooks it; false when it
+    // holds none.
+    internal static bool ReadKey(string keyText, out NumberPair pair) {
+        byte[] typed = Text.Bytes(keyText, Text.Utf8);
+        byte[] cooked = new byte[typed.Length];
+        Native.CookKey(cooked, typed, cooked.Length);
+        return Native.AssembleKeys(out pair, cooked) == 1;
+    }
+
     static string IssueBytes(string privateKeyHex, byte[] name, int group) {
+        return IssueValue(privateKeyHex, group, () => {
+            CheckIssuable(name);
+            return Checksum(Native.CalcUserCRC(name));
+        });
+    }
+
+    // The pair text of a signature of what value gives, made once the
+    // private key has been read and found in range.
+    internal static string IssueValue(string privateKeyHex, int group, Func<BigNumber> value) {
         if (privateKeyHex == null) throw new ArgumentNullException("privateKeyHex");
         if (group < 0) throw new ArgumentOutOfRangeException("group", "must not be negative");
         Loading.Require();
@@ -333,13 +355,12 @@ public static class Keys {
             if (IsZero(privateKey) || !Less(privateKey, Order)) {
                 throw new ArgumentOutOfRangeException("privateKeyHex", "not in 1 .. n - 1");
             }
-            CheckIssuable(name);
-            BigNumber checksum = Checksum(Native.CalcUserCRC(name));
+            BigNumber signed = value();
             NumberPair pair = NumberPair.Create();
             // Should r come out zero, the library leaves it so: sign again.
             do {
                 BigNumber oneTime = OneTimeNumber();
-                Native.VornCrypt_Sign(ref privateKey, ref oneTime, ref checksum, ref pair);
+                Native.VornCrypt_Sign(ref privateKey, ref oneTime, ref signed, ref pair);
                 Array.Clear(oneTime.Word, 0, oneTime.Word.Length);
             } while (pair.First.Word[0] == 0);
             return Grouped(PairText(pair), group);
@@ -432,7 +453,7 @@ public static class Keys {
 
     // Hex digits of a number below 2^256, as 16 words; leading zeros are
     // no digits of it.
-    static BigNumber Hex(string digits, string what) {
+    internal static BigNumber Hex(string digits, string what) {
         BigNumber number = BigNumber.Create();
         ReadHex(number, digits, what);
         return number;
@@ -465,6 +486,221 @@ public static class Keys {
         int borrow = 0;
         for (int i = 1; i <= Words; ++i) borrow = ((a.Word[i] - b.Word[i] - borrow) >> 31) & 1;
         return borrow == 1;
+    }
+}
+
+
+// License keys (docs/licenses.md): keys whose signed value carries a
+// license, bound by a digest of .NET's SHA256 to the whole cooked name.
+// They are pair text like plain keys, and neither kind reads as the other.
+
+public enum LicenseStatus { Valid, Expired, Revoked }
+
+// What a license carries. Issue takes the fields; Check gives them with the
+// status on the day checked. Expires is the last valid day (its date part),
+// null for never; DaysLeft counts from the day checked to Expires: 0 on the
+// last valid day, negative once expired, null for never. Revocation
+// outranks expiry. The checker only reports: what an expired license still
+// allows is the program's choice.
+public sealed class License {
+    public int Product { get; set; }            // 0 .. 65535
+    public int Edition { get; set; }            // 0 .. 255
+    public int[] Features { get; set; }         // bit numbers 0 .. 15, ascending when checked
+    public DateTime? Expires { get; set; }      // 1970-01-02 .. 2149-06-06, or null
+    public int Seats { get; set; }              // 0 .. 65535
+    public uint Serial { get; set; }
+    public LicenseStatus Status { get; internal set; }
+    public int? DaysLeft { get; internal set; }
+    public bool Expired { get { return DaysLeft < 0; } }
+
+    public License() {
+        Features = new int[0];
+    }
+}
+
+public static class Licenses {
+    const byte Version = 1;
+    const int ValueBytes = 30;   // 240 bits: a value below n holds them all
+    const int FieldBytes = 14;   // the version and the fields; the digest follows
+    static readonly byte[] Domain = Encoding.ASCII.GetBytes("VornCrypt license\0");
+    static readonly DateTime Epoch = new DateTime(1970, 1, 1);
+
+    // The license keyText carries for name's bytes in encoding under
+    // publicKeyHex, with its status on today (the local date of the host's
+    // clock unless given) given the revoked serials. Null for anything that
+    // is no genuine license of this version for this name: a plain key
+    // (Keys.Check checks those), text without a key, a public key that is
+    // no usable point, a license of a version this binding does not know,
+    // or a name that encoding cannot represent.
+    public static License Check(string publicKeyHex, string name, string keyText,
+                                Encoding encoding, DateTime? today = null,
+                                IEnumerable<uint> revoked = null) {
+        byte[] bytes = Text.CheckedBytes(name, encoding);
+        return bytes == null ? null : CheckBytes(publicKeyHex, bytes, keyText, today, revoked);
+    }
+
+    public static License Check(string publicKeyHex, string name, string keyText) {
+        return Check(publicKeyHex, name, keyText, Text.Utf8);
+    }
+
+    public static License Check(string publicKeyHex, byte[] name, string keyText,
+                                DateTime? today = null, IEnumerable<uint> revoked = null) {
+        return CheckBytes(publicKeyHex, Text.Bytes(name), keyText, today, revoked);
+    }
+
+    // A fresh license key for name's bytes in encoding carrying license's
+    // fields (its Status and DaysLeft are not read). Numbering the serials
+    // is the caller's. ArgumentOutOfRangeException for a field out of
+    // range, ArgumentException for a name that cooks to nothing.
+    public static string Issue(string privateKeyHex, string name, License license,
+                               Encoding encoding, int group = 0) {
+        return IssueBytes(privateKeyHex, Text.Bytes(name, encoding), license, group);
+    }
+
+    public static string Issue(string privateKeyHex, string name, License license,
+                               int group = 0) {
+        return Issue(privateKeyHex, name, license, Text.Utf8, group);
+    }
+
+    public static string Issue(string privateKeyHex, byte[] name, License license,
+                               int group = 0) {
+        return IssueBytes(privateKeyHex, Text.Bytes(name), license, group);
+    }
+
+    static string IssueBytes(string privateKeyHex, byte[] name, License license, int group) {
+        if (license == null) throw new ArgumentNullException("license");
+        byte[] fields = Fields(license);
+        return Keys.IssueValue(privateKeyHex, group, () => {
+            byte[] cooked = CookedName(name);
+            if (cooked.Length == 0) {
+                throw new ArgumentException("the name is empty once its spaces are dropped, " +
+                                            "so it gets no license", "name");
+            }
+            byte[] value = new byte[ValueBytes];
+            fields.CopyTo(value, 0);
+            Digest(fields, cooked).CopyTo(value, FieldBytes);
+            return Number(value);
+        });
+    }
+
+    static License CheckBytes(string publicKeyHex, byte[] name, string keyText, DateTime? today,
+                              IEnumerable<uint> revoked) {
+        if (publicKeyHex == null) throw new ArgumentNullException("publicKeyHex");
+        if (keyText == null) throw new ArgumentNullException("keyText");
+        Loading.Require();
+        BigNumber publicKey = Keys.Hex(publicKeyHex, "publicKeyHex");
+        NumberPair pair;
+        if (!Keys.ReadKey(keyText, out pair)) return null;
+        BigNumber recovered;
+        Native.VornCrypt_DecodePublic(ref publicKey, out recovered, ref pair);
+        // Verify holds the pair to what a signature must be beside its value:
+        // r and s below n, r not zero.
+        if (Native.VornCrypt_Verify(ref publicKey, ref recovered, ref pair) != 1) return null;
+        byte[] value = Bytes(recovered);
+        // The top byte of 240 bits is the version: a plain key's checksum,
+        // below 2^32, has none, and a value of 2^240 or more is neither.
+        if (value == null || value[0] != Version) return null;
+        byte[] fields = new byte[FieldBytes];
+        Array.Copy(value, fields, FieldBytes);
+        byte[] digest = Digest(fields, CookedName(name));
+        int difference = 0;
+        for (int i = 0; i < digest.Length; ++i) difference |= digest[i] ^ value[FieldBytes + i];
+        if (difference != 0) return null;
+        return Read(fields, (today ?? DateTime.Today).Date,
+                    new HashSet<uint>(revoked ?? Enumerable.Empty<uint>()));
+    }
+
+    // CookText over the name's whole length, not the 79 bytes the checksum
+    // counts: names alike in those get different licenses. name is
+    // zero-terminated.
+    static byte[] CookedName(byte[] name) {
+        byte[] cooked = new byte[name.Length];
+        Native.CookText(cooked, name, cooked.Length);
+        return cooked.Take(Array.IndexOf(cooked, (byte)0)).ToArray();
+    }
+
+    // The first 16 bytes of SHA-256 over the domain text, the fields and
+    // the cooked name.
+    static byte[] Digest(byte[] fields, byte[] cookedName) {
+        byte[] message = Domain.Concat(fields).Concat(cookedName).ToArray();
+        using (SHA256 sha256 = SHA256.Create()) {
+            return sha256.ComputeHash(message).Take(ValueBytes - FieldBytes).ToArray();
+        }
+    }
+
+    static int InRange(int value, int largest, string what) {
+        if (value < 0 || value > largest) {
+            throw new ArgumentOutOfRangeException(what, "not in 0 .. " + largest);
+        }
+        return value;
+    }
+
+    // The version and the fields, big-endian, as the value's first bytes.
+    static byte[] Fields(License license) {
+        int features = 0;
+        foreach (int feature in license.Features ?? new int[0]) {
+            features |= 1 << InRange(feature, 15, "Features");
+        }
+        int expiry = 0;
+        if (license.Expires.HasValue) {
+            expiry = (license.Expires.Value.Date - Epoch).Days;
+            if (expiry < 1 || expiry > 0xFFFF) {
+                throw new ArgumentOutOfRangeException("Expires", "not in 1970-01-02 .. 2149-06-06");
+            }
+        }
+        int product = InRange(license.Product, 0xFFFF, "Product");
+        int seats = InRange(license.Seats, 0xFFFF, "Seats");
+        uint serial = license.Serial;
+        return new byte[] {
+            Version, (byte)(product >> 8), (byte)product,
+            (byte)InRange(license.Edition, 0xFF, "Edition"),
+            (byte)(features >> 8), (byte)features, (byte)(expiry >> 8), (byte)expiry,
+            (byte)(seats >> 8), (byte)seats,
+            (byte)(serial >> 24), (byte)(serial >> 16), (byte)(serial >> 8), (byte)serial,
+        };
+    }
+
+    static License Read(byte[] fields, DateTime today, ISet<uint> revoked) {
+        Func<int, int> pairAt = i => fields[i] << 8 | fields[i + 1];
+        int features = pairAt(4);
+        int expiry = pairAt(6);
+        var license = new License {
+            Product = pairAt(1),
+            Edition = fields[3],
+            Features = Enumerable.Range(0, 16).Where(bit => (features >> bit & 1) != 0).ToArray(),
+            Expires = expiry == 0 ? (DateTime?)null : Epoch.AddDays(expiry),
+            Seats = pairAt(8),
+            Serial = (uint)(pairAt(10) << 16 | pairAt(12)),
+        };
+        license.DaysLeft = license.Expires.HasValue ? (license.Expires.Value - today).Days
+                                                    : (int?)null;
+        license.Status = revoked.Contains(license.Serial) ? LicenseStatus.Revoked
+                         : license.Expired ? LicenseStatus.Expired : LicenseStatus.Valid;
+        return license;
+    }
+
+    // 30 bytes, most significant first, as the library's 15 words.
+    static BigNumber Number(byte[] value) {
+        BigNumber number = BigNumber.Create();
+        int words = ValueBytes / 2;
+        for (int i = 0; i < words; ++i) {
+            number.Word[1 + i] = (ushort)(value[ValueBytes - 2 - 2 * i] << 8 |
+                                          value[ValueBytes - 1 - 2 * i]);
+        }
+        number.Word[0] = (ushort)words;
+        return number;
+    }
+
+    // The value's 30 bytes, or null for a value of 2^240 or more.
+    static byte[] Bytes(BigNumber number) {
+        int words = ValueBytes / 2;
+        if (number.Word[0] > words) return null;
+        byte[] value = new byte[ValueBytes];
+        for (int i = 0; i < number.Word[0]; ++i) {
+            value[ValueBytes - 2 - 2 * i] = (byte)(number.Word[1 + i] >> 8);
+            value[ValueBytes - 1 - 2 * i] = (byte)number.Word[1 + i];
+        }
+        return value;
     }
 }
 

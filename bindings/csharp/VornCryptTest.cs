@@ -490,8 +490,302 @@ static class VornCryptTest {
         return failed == 0 ? 0 : 1;
     }
 
+    // License keys: the vectors every implementation checks, the attacks
+    // that must fail, expiry at its last day and revocation.
+
+    // The license vectors by ID: each field's parts; the other_name and
+    // check lines under their own keys, one list of parts per line.
+    static Dictionary<string, Dictionary<string, List<string[]>>> LicenseVectors() {
+        var vectors = new Dictionary<string, Dictionary<string, List<string[]>>>();
+        foreach (string[] line in Rules("license")) {
+            if (!vectors.ContainsKey(line[0])) {
+                vectors[line[0]] = new Dictionary<string, List<string[]>>();
+            }
+            Dictionary<string, List<string[]>> vector = vectors[line[0]];
+            if (!vector.ContainsKey(line[1])) vector[line[1]] = new List<string[]>();
+            vector[line[1]].Add(line.Skip(2).ToArray());
+        }
+        return vectors;
+    }
+
+    static string Field(Dictionary<string, List<string[]>> vector, string field) {
+        return string.Join(" ", vector[field][0]);
+    }
+
+    static Encoding EncodingOf(Dictionary<string, List<string[]>> vector) {
+        return Field(vector, "encoding") == "utf-8" ? Text.Utf8 : Windows1252;
+    }
+
+    static DateTime Day(string text) {
+        return DateTime.ParseExact(text, "yyyy-MM-dd", System.Globalization.CultureInfo.InvariantCulture);
+    }
+
+    static License FieldsOf(Dictionary<string, List<string[]>> vector) {
+        string features = Field(vector, "features");
+        string expires = Field(vector, "expires");
+        return new License {
+            Product = int.Parse(Field(vector, "product")),
+            Edition = int.Parse(Field(vector, "edition")),
+            Features = features == "-" ? new int[0] : features.Split(',').Select(int.Parse).ToArray(),
+            Expires = expires == "never" ? (DateTime?)null : Day(expires),
+            Seats = int.Parse(Field(vector, "seats")),
+            Serial = uint.Parse(Field(vector, "serial")),
+        };
+    }
+
+    // The fields as the tool's words: features joined by commas, or "-".
+    static string Describe(License license) {
+        if (license == null) return "no license";
+        string features = license.Features.Length == 0 ? "-" : string.Join(",", license.Features);
+        return license.Product + " " + license.Edition + " " + features +
+               " " + (license.Expires.HasValue ? license.Expires.Value.ToString("yyyy-MM-dd") : "never") +
+               " " + license.Seats + " " + license.Serial;
+    }
+
+    static string StatusOf(License license) {
+        if (license == null) return "invalid";
+        string days = license.DaysLeft.HasValue ? license.DaysLeft.Value.ToString() : "never";
+        return license.Status.ToString().ToLowerInvariant() + " " + days;
+    }
+
+    static void TestLicenseVectors() {
+        Action<byte[]> system = Keys.FillRandom;
+        string q = Public();
+        var vectors = LicenseVectors();
+        Check(new[] { "ascii", "cp1252", "never", "version2", "long" }.All(vectors.ContainsKey),
+              "every license vector is there");
+        foreach (var entry in vectors) {
+            var vector = entry.Value;
+            string what = "license " + entry.Key;
+            string name = NameOf(vector["name"][0]);
+            Encoding encoding = EncodingOf(vector);
+            string key = Field(vector, "key");
+            CheckEqual(BitConverter.ToString(encoding.GetBytes(name)).Replace("-", "").ToLowerInvariant(),
+                       Field(vector, "name_bytes"), what + ": name_bytes");
+            foreach (string[] check in vector["check"]) {
+                IEnumerable<uint> revoked = check[3] == "-" ? new uint[0]
+                                            : check[3].Split(',').Select(uint.Parse);
+                License found = Licenses.Check(q, name, key, encoding, Day(check[0]), revoked);
+                CheckEqual(StatusOf(found), check[1] == "invalid" ? "invalid" : check[1] + " " + check[2],
+                           what + " on " + check[0]);
+                if (found != null) {
+                    CheckEqual(Describe(found), Describe(FieldsOf(vector)), what + ": fields");
+                    Check(found.Expired == (check[1] == "expired"), what + ": Expired on " + check[0]);
+                }
+            }
+            if (vector.ContainsKey("other_name")) {
+                foreach (string[] other in vector["other_name"]) {
+                    byte[] bytes = Enumerable.Range(0, other[0].Length / 2)
+                                       .Select(i => Convert.ToByte(other[0].Substring(2 * i, 2), 16))
+                                       .ToArray();
+                    CheckEqual(StatusOf(Licenses.Check(q, bytes, key, Day("2026-12-25"))), other[1],
+                               what + ": another name");
+                }
+            }
+            if (Field(vector, "version") == "1") {
+                QueueDraws(Field(vector, "one_time"));
+                CheckEqual(Licenses.Issue(known["private_key"], name, FieldsOf(vector), encoding), key,
+                           what + ": issued with its one-time number");
+            }
+        }
+        Keys.FillRandom = system;
+    }
+
+    // A genuine signature of any value under the known key: what its owner
+    // could issue, so only the value's form can make it fail.
+    static string Signed(byte[] value) {
+        BigNumber d = Known("private_key");
+        BigNumber k = Known("one_time");
+        BigNumber m = FromHex(BitConverter.ToString(value).Replace("-", ""));
+        NumberPair pair = NumberPair.Create();
+        Native.VornCrypt_Sign(ref d, ref k, ref m, ref pair);
+        return Keys.PairText(pair);
+    }
+
+    static void TestLicenseAttacks() {
+        string q = Public();
+        var vector = LicenseVectors()["cp1252"];
+        string name = NameOf(vector["name"][0]);
+        string hex = Field(vector, "value");
+        byte[] value = Enumerable.Range(0, 30).Select(i => Convert.ToByte(hex.Substring(2 * i, 2), 16))
+                                 .ToArray();
+        DateTime today = Day("2027-01-01");
+        Func<string, License> check = key => Licenses.Check(q, name, key, Windows1252, today);
+        CheckEqual(StatusOf(check(Signed(value))), "valid 180", "the value signed again");
+        int passedBits = 0;
+        for (int bit = 0; bit < 240; ++bit) {
+            byte[] changed = (byte[])value.Clone();
+            changed[bit / 8] ^= (byte)(1 << (bit % 8));
+            if (check(Signed(changed)) == null) ++passedBits;
+        }
+        CheckEqual(passedBits.ToString(), "240", "each bit of version, fields and digest changed");
+        byte[] truncated = (byte[])value.Clone();
+        Array.Clear(truncated, 22, 8);
+        Check(check(Signed(truncated)) == null, "the digest cut to 8 bytes");
+        byte[] shifted = new byte[30];
+        Array.Copy(value, 0, shifted, 8, 22);
+        Check(check(Signed(shifted)) == null, "the digest cut to 8 bytes, shifted down");
+        byte[] version = (byte[])value.Clone();
+        version[0] = 2;
+        Check(check(Signed(version)) == null, "an unknown version");
+        string plain = Keys.Issue(known["private_key"], name, Windows1252);
+        Check(Keys.Check(q, name, plain, Windows1252) && check(plain) == null,
+              "a plain key is no license");
+        // The tool's name of the same checksum takes a plain key, not the license.
+        string[] other = vector["other_name"][0];
+        byte[] forged = Enumerable.Range(0, other[0].Length / 2)
+                            .Select(i => Convert.ToByte(other[0].Substring(2 * i, 2), 16)).ToArray();
+        Check(Text.CalcUserCRC(forged) == Text.CalcUserCRC(name, Windows1252) &&
+                  Keys.Check(q, forged, plain),
+              "the other name shares the checksum and takes the plain key");
+        Check(Licenses.Check(q, forged, Field(vector, "key"), today) == null,
+              "the other name does not take the license");
+        string license = Licenses.Issue(known["private_key"], "Ada Lovelace", new License { Serial = 5 });
+        Check(Licenses.Check(q, " ada LOVELACE", license) != null, "cooked names take the license");
+        foreach (string otherName in new[] { "Ada Lovelace!", "Ada", "Ádá Lovelace" }) {
+            Check(Licenses.Check(q, otherName, license) == null, "the license moved to " + otherName);
+        }
+        Check(Licenses.Check(q, "Łukasz", license, Windows1252) == null, "a name windows-1252 lacks");
+        foreach (string unusable in new[] { "0", "1" }) {
+            Check(Licenses.Check(unusable, "Ada Lovelace", license) == null, "public key " + unusable);
+        }
+        Check(Licenses.Check(q, "Ada Lovelace", license.Substring(0, 131)) == null, "a digit short");
+        // The same pair with r or s moved up by n recovers the same value, but
+        // is no signature.
+        NumberPair pair;
+        Native.AssembleKeys(out pair, Z(license));
+        BigNumber order = FromHex(Order);
+        foreach (bool moveR in new[] { true, false }) {
+            NumberPair moved = NumberPair.Create();
+            Array.Copy(pair.First.Word, moved.First.Word, 19);
+            Array.Copy(pair.Second.Word, moved.Second.Word, 19);
+            BigNumber member = moveR ? moved.First : moved.Second;
+            int carry = 0;
+            for (int i = 1; i <= 16; ++i) {
+                int sum = member.Word[i] + order.Word[i] + carry;
+                member.Word[i] = (ushort)sum;
+                carry = sum >> 16;
+            }
+            member.Word[0] = 16;
+            Check(Licenses.Check(q, "Ada Lovelace", Keys.PairText(moved)) == null,
+                  (moveR ? "r" : "s") + " moved up by n");
+        }
+        string first = new string('x', 79) + "1";
+        string longLicense = Licenses.Issue(known["private_key"], first, new License { Serial = 6 });
+        Check(Licenses.Check(q, first, longLicense) != null &&
+                  Licenses.Check(q, new string('x', 79) + "2", longLicense) == null,
+              "names alike in their first 79 cooked bytes");
+    }
+
+    static void TestLicenseDates() {
+        string d = known["private_key"];
+        string q = Public();
+        var random = new Random(20);
+        for (int i = 0; i < 5; ++i) {
+            DateTime last = new DateTime(1970, 1, 1).AddDays(random.Next(1, 65536));
+            string key = Licenses.Issue(d, "Ada Lovelace", new License { Serial = 7, Expires = last });
+            CheckEqual(StatusOf(Licenses.Check(q, "Ada Lovelace", key, Text.Utf8, last)), "valid 0",
+                       "the last day " + last.ToString("yyyy-MM-dd"));
+            CheckEqual(StatusOf(Licenses.Check(q, "Ada Lovelace", key, Text.Utf8, last.AddDays(1))),
+                       "expired -1", "the day after " + last.ToString("yyyy-MM-dd"));
+            // A time of day is no other day.
+            CheckEqual(StatusOf(Licenses.Check(q, "Ada Lovelace", key, Text.Utf8,
+                                               last.AddHours(23.5))),
+                       "valid 0", "late on the last day");
+            CheckEqual(StatusOf(Licenses.Check(q, "Ada Lovelace", key, Text.Utf8,
+                                               last.AddHours(-12))),
+                       "valid 1", "noon of the day before");
+        }
+        string today = Licenses.Issue(d, "Ada Lovelace", new License { Serial = 8, Expires = DateTime.Today });
+        License found = Licenses.Check(q, "Ada Lovelace", today);
+        Check(found != null && found.DaysLeft.HasValue && found.DaysLeft.Value <= 0 &&
+                  found.DaysLeft.Value >= -1,
+              "today is the host clock's local date unless given");
+        string revocable = Licenses.Issue(d, "Ada Lovelace",
+                                          new License { Serial = 4000000123, Expires = Day("2027-06-30") });
+        Func<DateTime, uint[], string> on = (day, revoked) =>
+            StatusOf(Licenses.Check(q, "Ada Lovelace", revocable, Text.Utf8, day, revoked));
+        CheckEqual(on(Day("2027-01-01"), new uint[] { 17, 4000000122 }), "valid 180", "others revoked");
+        CheckEqual(on(Day("2027-01-01"), new uint[] { 17, 4000000123 }), "revoked 180", "revoked");
+        CheckEqual(on(Day("2028-01-01"), new uint[] { 4000000123 }), "revoked -185",
+                   "revocation outranks expiry");
+    }
+
+    static void TestLicenseRefusals() {
+        string d = known["private_key"];
+        var refused = new Dictionary<string, License> {
+            { "product 65536", new License { Product = 65536 } },
+            { "product -1", new License { Product = -1 } },
+            { "edition 256", new License { Edition = 256 } },
+            { "seats 65536", new License { Seats = 65536 } },
+            { "feature 16", new License { Features = new[] { 16 } } },
+            { "feature -1", new License { Features = new[] { -1 } } },
+            { "expires 1970-01-01", new License { Expires = new DateTime(1970, 1, 1) } },
+            { "expires 2149-06-07", new License { Expires = new DateTime(2149, 6, 7) } },
+        };
+        foreach (var entry in refused) {
+            Check(Throws<ArgumentOutOfRangeException>(() => Licenses.Issue(d, "Ada", entry.Value)),
+                  "a license with " + entry.Key);
+        }
+        Check(Throws<ArgumentException>(() => Licenses.Issue(d, "   ", new License())),
+              "a name that cooks to nothing");
+        Check(Throws<ArgumentNullException>(() => Licenses.Issue(d, "Ada", (License)null)), "no license");
+        Check(Throws<ArgumentNullException>(() => Licenses.Check(null, "Ada", "00")), "no public key");
+        Check(Throws<ArgumentNullException>(() => Licenses.Check(Public(), "Ada", null)), "no key text");
+        var widest = new License {
+            Product = 65535, Edition = 255, Features = Enumerable.Range(0, 16).ToArray(),
+            Expires = new DateTime(2149, 6, 6), Seats = 65535, Serial = uint.MaxValue,
+        };
+        string key = Licenses.Issue(d, "Ada", widest, 4);
+        License found = Licenses.Check(Public(), "Ada", key, Text.Utf8, new DateTime(1970, 1, 2));
+        CheckEqual(Describe(found), Describe(widest), "the widest fields");
+        CheckEqual(StatusOf(found), "valid 65534", "the widest expiry");
+    }
+
+    // Licenses passed between implementations (the Python test drives
+    // these): each line of standard input is a case, each line out its
+    // answer. --check-licenses PUBLIC: ENCODING UTF8_HEX BYTES_HEX KEY TODAY
+    // in, the status and fields out as the tool's words, or invalid.
+    // --issue-licenses PRIVATE: ENCODING UTF8_HEX BYTES_HEX PRODUCT EDITION
+    // FEATURES EXPIRES SEATS SERIAL in, the key out. The name is taken from
+    // its UTF-8 and the encoding, as a host holds it.
+    static string NameText(string utf8Hex) {
+        return Text.Utf8.GetString(Enumerable.Range(0, utf8Hex.Length / 2)
+                                       .Select(i => Convert.ToByte(utf8Hex.Substring(2 * i, 2), 16))
+                                       .ToArray());
+    }
+
+    static Encoding NamedEncoding(string name) {
+        return name == "utf-8" ? Text.Utf8 : Encoding.GetEncoding(name);
+    }
+
+    static int PassLicenses(string mode, string vendorKey) {
+        string line;
+        while ((line = Console.ReadLine()) != null) {
+            string[] parts = line.Split(' ');
+            string name = NameText(parts[1]);
+            Encoding encoding = NamedEncoding(parts[0]);
+            if (mode == "--issue-licenses") {
+                var license = new License {
+                    Product = int.Parse(parts[3]),
+                    Edition = int.Parse(parts[4]),
+                    Features = parts[5] == "-" ? new int[0] : parts[5].Split(',').Select(int.Parse).ToArray(),
+                    Expires = parts[6] == "never" ? (DateTime?)null : Day(parts[6]),
+                    Seats = int.Parse(parts[7]),
+                    Serial = uint.Parse(parts[8]),
+                };
+                Console.WriteLine(Licenses.Issue(vendorKey, name, license, encoding));
+                continue;
+            }
+            License found = Licenses.Check(vendorKey, name, parts[3], encoding, Day(parts[4]));
+            Console.WriteLine(found == null ? "invalid" : StatusOf(found) + " " + Describe(found));
+        }
+        return 0;
+    }
+
     static int Main(string[] arguments) {
         if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
+        if (arguments[0].EndsWith("-licenses")) return PassLicenses(arguments[0], arguments[1]);
         lines = File.ReadAllLines(arguments[0])
                     .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))
@@ -515,6 +809,10 @@ static class VornCryptTest {
         TestOneTimeNumbers();
         TestSecretsAreWiped();
         TestRuleLines();
+        TestLicenseVectors();
+        TestLicenseAttacks();
+        TestLicenseDates();
+        TestLicenseRefusals();
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;
     }

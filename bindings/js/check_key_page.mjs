@@ -1,6 +1,6 @@
 // The script of check-key.html: reads the vendor's public key, the name,
 // its encoding and the key as typed, and says whether the key was issued
-// for that name. What the page shows is worked out from the form in views
+// for that name; for a license key, also what the license carries. What the page shows is worked out from the form in views
 // (the verdict, the details), each a function of the form alone, so that
 // a view can be added beside them.
 import { ENCODINGS, VornCrypt } from "./index.js";
@@ -95,6 +95,8 @@ function usable(library, publicKey) {
     }
 }
 
+const COMPARED = "How names are compared";
+
 // [term, description] rows on how the name and the key were read.
 function details(library, state) {
     if (state.name === "" && state.key === "") return [];
@@ -105,7 +107,7 @@ function details(library, state) {
             ["Name as compared", new TextDecoder(state.encoding).decode(counted)],
             ["Its bytes", hexBytes(counted)],
             ["Checksum", library.calcUserCrc(state.name, { encoding: state.encoding }).toString(16).padStart(8, "0")],
-            ["How names are compared", "spaces are dropped and A–Z made lower case; " +
+            [COMPARED, "spaces are dropped and A–Z made lower case; " +
                 "only the first 79 bytes count"],
         );
     }
@@ -125,12 +127,62 @@ function showRows(list, rows) {
     }));
 }
 
-function show(library) {
-    const state = formState();
-    const { kind, text } = verdict(library, state);
+function render({ kind, text }, rows) {
     field("verdict").className = kind;
     field("verdict").textContent = text;
-    showRows(field("details"), details(library, state));
+    showRows(field("details"), rows);
+}
+
+// A license key is no plain key, so the verdict on it as one is invalid;
+// a genuine license then takes its place, with its fields. The page has
+// no list of revoked serials, and its today is the computer's.
+function licenseVerdict(license) {
+    if (license.status === "expired") {
+        const days = -license.daysLeft === 1 ? "yesterday" : `${-license.daysLeft} days ago`;
+        return { kind: "expired", text: `Expired: this license was issued for this name, and its last day ` +
+            `was ${license.expires} (${days}).` };
+    }
+    return { kind: "valid", text: "Valid: this license was issued for this name." };
+}
+
+function licenseRows(license) {
+    const features = license.features.length === 0 ? "none" : license.features.join(", ");
+    let expiry = "never";
+    if (license.expires !== null) {
+        const left = license.daysLeft;
+        const count = Math.abs(left) === 1 ? "1 day" : `${Math.abs(left)} days`;
+        expiry = `${license.expires} (${left === 0 ? "today is its last day" : left > 0 ? `${count} left`
+            : `expired ${count} ago`})`;
+    }
+    return [
+        ["Product", String(license.product)],
+        ["Edition", String(license.edition)],
+        ["Features", features],
+        ["Expires", expiry],
+        ["Seats", String(license.seats)],
+        ["Serial", String(license.serial)],
+    ];
+}
+
+// Each input is shown in turn; a license found for an earlier one is not
+// shown over a later one.
+let turn = 0;
+
+async function show(library) {
+    const shown = ++turn;
+    const state = formState();
+    const plain = verdict(library, state);
+    const rows = details(library, state);
+    render(plain, rows);
+    if (plain.kind !== "invalid" || nameProblem(library, state) !== null) return;
+    const license = await library.checkLicense(state.publicKey, state.name, state.key,
+        { encoding: state.encoding });
+    if (license === null || shown !== turn) return;
+    // A license is bound to the whole name, not the bytes the checksum counts.
+    const compared = rows.map(([term, description]) => term === COMPARED
+        ? [term, "spaces are dropped and A–Z made lower case; for a license the whole name counts"]
+        : [term, description]);
+    render(licenseVerdict(license), [...licenseRows(license), ...compared]);
 }
 
 // A key typed in is kept in the address, so that the page can be

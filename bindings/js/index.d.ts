@@ -36,6 +36,50 @@ export interface IssueOptions extends NameOptions {
     onWarning?: (message: string) => void;
 }
 
+/** A day: "YYYY-MM-DD", or a Date whose local calendar day counts. */
+export type Day = string | Date;
+
+/** What a genuine license carries, with its status on the day checked. */
+export interface License {
+    readonly product: number;
+    readonly edition: number;
+    /** The feature bits set, ascending, 0 .. 15. */
+    readonly features: readonly number[];
+    /** The last valid day, "YYYY-MM-DD", or null for never. */
+    readonly expires: string | null;
+    readonly seats: number;
+    readonly serial: number;
+    /** Revocation outranks expiry. */
+    readonly status: "valid" | "expired" | "revoked";
+    /** 0 on the last valid day, negative once expired, null for never. */
+    readonly daysLeft: number | null;
+    readonly expired: boolean;
+}
+
+export interface LicenseCheckOptions extends NameOptions {
+    /** The day to check on; the host clock's local date by default. */
+    today?: Day;
+    /** Revoked serials. */
+    revoked?: Iterable<number>;
+}
+
+export interface LicenseFields {
+    /** 0 .. 65535. */
+    product: number;
+    /** 0 .. 2^32 - 1; numbering them is the caller's. */
+    serial: number;
+    /** 0 .. 255; 0 by default. */
+    edition?: number;
+    /** Feature bit numbers, 0 .. 15. */
+    features?: Iterable<number>;
+    /** The last valid day, 1970-01-02 .. 2149-06-06; null (the default) for never. */
+    expires?: Day | null;
+    /** 0 .. 65535; 0 by default. */
+    seats?: number;
+}
+
+export interface LicenseIssueOptions extends LicenseFields, IssueOptions {}
+
 export declare class VornCrypt {
     private constructor();
     /** The module, loaded, with its tables built. */
@@ -59,4 +103,8 @@ export declare class VornCrypt {
     checkKey(publicKey: unknown, name: Name | null | undefined, keyText: unknown, options?: NameOptions): boolean;
     /** Throws a RangeError for a name that cooks to nothing or is no valid Unicode. */
     issueKey(privateKey: bigint, name: Name, options?: IssueOptions): string;
+    /** null for anything that is no genuine license of this version for this name, plain keys included. */
+    checkLicense(publicKey: unknown, name: Name | null | undefined, keyText: unknown,
+        options?: LicenseCheckOptions): Promise<License | null>;
+    issueLicense(privateKey: bigint, name: Name, options: LicenseIssueOptions): Promise<string>;
 }

@@ -476,4 +476,165 @@ export class VornCrypt {
         }
         return key;
     }
+
+    // License keys (docs/licenses.md): keys whose signed value carries a
+    // license, bound by a digest (Web Crypto's SHA-256) to the whole cooked
+    // name, so both functions are async.
+
+    // The license keyText carries for name under publicKey (a BigInt or hex
+    // text), with its status
+    // on today (a Date, whose local calendar day counts, or "YYYY-MM-DD";
+    // the host clock's local date unless given) given the revoked serials.
+    // null for anything that is no genuine license of this version for this
+    // name: a plain key (checkKey checks those), malformed text or public
+    // key, a license of a version this package does not know, or a name the
+    // encoding cannot represent. A today or encoding of no use throws.
+    async checkLicense(publicKey, name, keyText, options) {
+        const { encoding = "utf-8", today, revoked = [] } = optionsOf(options, ["encoding", "today", "revoked"]);
+        checkEncoding(encoding);
+        const day = dayNumber(today ?? new Date(), "today");
+        const revokedSerials = new Set(revoked);
+        if (name === null || name === undefined) return null;
+        if (typeof keyText !== "string" && !(keyText instanceof Uint8Array)) return null;
+        let q;
+        if (!passes(() => (q = publicKeyOf(publicKey)))) return null;
+        let cooked;
+        let value;
+        try {
+            const bytes = textBytes(name, "name", encoding);
+            cooked = this.#cooked(bytes);
+            const pair = this.assembleKeys(this.cookKey(keyText));
+            // What verify requires of a pair beside its value.
+            if (pair === null || pair.r === 0n || pair.r >= ORDER || pair.s >= ORDER) return null;
+            value = this.recover(q, pair);
+        } catch (error) {
+            if (error instanceof RangeError) return null; // unencodable, a zero character, no point
+            throw error;
+        }
+        // The top byte of 240 bits is the version: a plain key's checksum,
+        // below 2^32, has none, and a value of 2^240 or more is neither.
+        if (value >> VERSION_SHIFT !== BigInt(LICENSE_VERSION)) return null;
+        const bytes = valueBytes(value);
+        const fields = bytes.subarray(0, FIELD_BYTES);
+        const digest = await licenseDigest(fields, cooked);
+        let difference = 0;
+        digest.forEach((byte, i) => {
+            difference |= byte ^ bytes[FIELD_BYTES + i];
+        });
+        return difference === 0 ? readLicense(fields, day, revokedSerials) : null;
+    }
+
+    // A fresh license key for name carrying product (0 .. 65535), serial
+    // (0 .. 2^32 - 1), edition (0 .. 255), features (bit numbers 0 .. 15),
+    // expires (the last valid day, "YYYY-MM-DD" or a Date, from 1970-01-02
+    // to 2149-06-06; null for never) and seats (0 .. 65535). Numbering the
+    // serials is the caller's. A RangeError for a field out of range or a
+    // name that cooks to nothing.
+    async issueLicense(privateKey, name, options) {
+        const { product, serial, edition = 0, features = [], expires = null, seats = 0, encoding = "utf-8",
+            group } = optionsOf(options, ["product", "serial", "edition", "features", "expires", "seats",
+            "encoding", "group"]);
+        checkScalar(privateKey, "private key");
+        const fields = licenseFields({ product, serial, edition, features, expires, seats });
+        const bytes = textBytes(name, "name", encoding);
+        const cooked = this.#cooked(bytes);
+        if (cooked.length === 0) throw new RangeError("the name cooks to nothing: it gets no license");
+        const value = new Uint8Array(VALUE_BYTES);
+        value.set(fields);
+        value.set(await licenseDigest(fields, cooked), FIELD_BYTES);
+        let number = 0n;
+        for (const byte of value) number = (number << 8n) | BigInt(byte);
+        return grouped(pairTextOf(this.signFresh(privateKey, number)), group);
+    }
+
+}
+
+const LICENSE_VERSION = 1;
+const VALUE_BYTES = 30; // 240 bits: a value below ORDER holds them all
+const FIELD_BYTES = 14; // the version and the fields; the digest follows
+const VERSION_SHIFT = BigInt(8 * (VALUE_BYTES - 1));
+const LICENSE_DOMAIN = new TextEncoder().encode("VornCrypt license\0");
+const DAY_MILLISECONDS = 86400000;
+
+async function licenseDigest(fields, cookedName) {
+    const message = new Uint8Array(LICENSE_DOMAIN.length + fields.length + cookedName.length);
+    message.set(LICENSE_DOMAIN);
+    message.set(fields, LICENSE_DOMAIN.length);
+    message.set(cookedName, LICENSE_DOMAIN.length + fields.length);
+    const digest = await webCrypto.subtle.digest("SHA-256", message);
+    return new Uint8Array(digest, 0, VALUE_BYTES - FIELD_BYTES);
+}
+
+function valueBytes(value) {
+    const bytes = new Uint8Array(VALUE_BYTES);
+    for (let i = VALUE_BYTES - 1, rest = value; i >= 0; i--, rest >>= 8n) bytes[i] = Number(rest & 0xffn);
+    return bytes;
+}
+
+// Days since 1970-01-01 of a Date's local calendar day or of "YYYY-MM-DD".
+function dayNumber(day, what) {
+    if (day instanceof Date) {
+        if (Number.isNaN(day.getTime())) throw new RangeError(`${what} is an invalid Date`);
+        return Date.UTC(day.getFullYear(), day.getMonth(), day.getDate()) / DAY_MILLISECONDS;
+    }
+    if (typeof day !== "string") throw new TypeError(`${what} must be a Date or "YYYY-MM-DD"`);
+    const parts = /^(\d{4})-(\d{2})-(\d{2})$/.exec(day);
+    const time = parts && Date.UTC(Number(parts[1]), Number(parts[2]) - 1, Number(parts[3]));
+    if (!parts || new Date(time).toISOString().slice(0, 10) !== day) {
+        throw new RangeError(`${what} must be a day, "YYYY-MM-DD", not "${day}"`);
+    }
+    return time / DAY_MILLISECONDS;
+}
+
+function isoDay(dayNumber) {
+    return new Date(dayNumber * DAY_MILLISECONDS).toISOString().slice(0, 10);
+}
+
+function licenseField(value, bits, what) {
+    if (!Number.isInteger(value)) throw new TypeError(`${what} must be an integer, not ${describe(value)}`);
+    if (value < 0 || value >= 2 ** bits) throw new RangeError(`${what} must lie in 0 .. ${2 ** bits - 1}`);
+    return value;
+}
+
+// The version and the fields, big-endian, as the value's first bytes.
+function licenseFields({ product, serial, edition, features, expires, seats }) {
+    let featureBits = 0;
+    for (const feature of features) featureBits |= 1 << licenseField(feature, 4, "a feature");
+    const expiry = expires === null ? 0 : dayNumber(expires, "expires");
+    if (expires !== null && (expiry < 1 || expiry > 0xffff)) {
+        throw new RangeError("expires must lie in 1970-01-02 .. 2149-06-06");
+    }
+    const fields = new DataView(new ArrayBuffer(FIELD_BYTES));
+    fields.setUint8(0, LICENSE_VERSION);
+    fields.setUint16(1, licenseField(product, 16, "product"));
+    fields.setUint8(3, licenseField(edition, 8, "edition"));
+    fields.setUint16(4, featureBits);
+    fields.setUint16(6, expiry);
+    fields.setUint16(8, licenseField(seats, 16, "seats"));
+    fields.setUint32(10, licenseField(serial, 32, "serial"));
+    return new Uint8Array(fields.buffer);
+}
+
+// A genuine license's fields and its status on day: revocation outranks
+// expiry. daysLeft is 0 on the last valid day, negative once expired, null
+// for never. The checker only reports: what an expired license still
+// allows is the program's choice.
+function readLicense(bytes, day, revoked) {
+    const fields = new DataView(bytes.buffer, bytes.byteOffset, FIELD_BYTES);
+    const featureBits = fields.getUint16(4);
+    const expiry = fields.getUint16(6);
+    const serial = fields.getUint32(10);
+    const daysLeft = expiry === 0 ? null : expiry - day;
+    const expired = daysLeft !== null && daysLeft < 0;
+    return Object.freeze({
+        product: fields.getUint16(1),
+        edition: fields.getUint8(3),
+        features: Object.freeze([...Array(16).keys()].filter((bit) => (featureBits >> bit) & 1)),
+        expires: expiry === 0 ? null : isoDay(expiry),
+        seats: fields.getUint16(8),
+        serial,
+        status: revoked.has(serial) ? "revoked" : expired ? "expired" : "valid",
+        daysLeft,
+        expired,
+    });
 }

@@ -154,14 +154,79 @@ function IssueKey(const PrivateKeyHex: AnsiString; const Name: RawByteString;
 { Pair text with both numbers in 16 words, as AssembleKeys reads it. }
 function PairText(const Pair: TNumberPair): AnsiString;
 
+{ License keys (docs/licenses.md): keys whose signed value carries a
+  license, bound by a digest to the whole cooked name. They are pair text
+  like plain keys, and neither kind reads as the other. The digest is
+  SHA-256 from libcrypto through Free Pascal's openssl unit, which loads
+  libcrypto and libssl on first use (on Linux the unversioned libcrypto.so
+  and libssl.so, as Debian's libssl-dev installs them); when they cannot be
+  loaded, CheckLicense and IssueLicense raise EOSError. }
+
+type
+  TLicenseStatus = (lsValid, lsExpired, lsRevoked);
+  TLicenseFeatures = set of 0..15;
+
+  { What a license carries. IssueLicense takes the fields; CheckLicense
+    gives them with Status, DaysLeft and Expired on the day checked.
+    Expires is the last valid day (its date part), or NeverExpires;
+    DaysLeft counts from the day checked to Expires (0 on the last valid
+    day, negative once expired, 0 for a license that never expires).
+    Revocation outranks expiry. The checker only reports: what an expired
+    license still allows is the program's choice. }
+  TLicense = record
+    Product: UInt16;
+    Edition: Byte;
+    Features: TLicenseFeatures;
+    Expires: TDateTime;
+    Seats: UInt16;
+    Serial: UInt32;
+    Status: TLicenseStatus;
+    DaysLeft: Integer;
+    Expired: Boolean;
+  end;
+
+const
+  NeverExpires: TDateTime = 0;
+
+{ True when KeyText is a genuine license of this version for Name under
+  PublicKeyHex, with its fields and status in License on Today (the local
+  date of the host's clock unless given) given the Revoked serials. False
+  for a plain key (CheckKey checks those), for text without a key, for a
+  public key that is no usable point, for a license of a version this unit
+  does not know, and for a name holding a zero byte. }
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; out License: TLicense): Boolean; overload;
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; out License: TLicense): Boolean; overload;
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense): Boolean; overload;
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense): Boolean; overload;
+
+{ A fresh license key for Name carrying License's fields (Status, DaysLeft
+  and Expired are not read). Numbering the serials is the caller's. With
+  Group above 0, the digits in groups of that many joined by dashes. An
+  expiry outside 1970-01-02 .. 2149-06-06, a private key outside 1 .. n - 1,
+  a name holding a zero byte or cooking to nothing, or a UTF8String that is
+  no valid UTF-8 raise EArgumentException. }
+function IssueLicense(const PrivateKeyHex: AnsiString; const Name: UTF8String;
+  const License: TLicense; Group: Integer = 0): AnsiString; overload;
+function IssueLicense(const PrivateKeyHex: AnsiString; const Name: RawByteString;
+  const License: TLicense; Group: Integer = 0): AnsiString; overload;
+
 implementation
+
+uses
+{$IFNDEF MSWINDOWS}
+  BaseUnix,
+{$ENDIF}
+  ctypes, openssl;
 
 {$IFDEF MSWINDOWS}
 function RtlGenRandom(Buffer: Pointer; Length: UInt32): ByteBool; stdcall;
   external 'advapi32.dll' name 'SystemFunction036';
-{$ELSE}
-uses
-  BaseUnix;
 {$ENDIF}
 
 const
@@ -366,17 +431,25 @@ begin
   end;
 end;
 
+{ The pair a typed key holds, read as CookKey cooks it; False when it holds
+  none. }
+function ReadKey(const KeyText: AnsiString; out Pair: TNumberPair): Boolean;
+var
+  Cooked: AnsiString;
+begin
+  SetLength(Cooked, Length(KeyText) + 1);
+  CookKey(PAnsiChar(Cooked), PAnsiChar(KeyText), Length(Cooked));
+  Result := AssembleKeys(Pair, PAnsiChar(Cooked)) = 1;
+end;
+
 function CheckName(const PublicKeyHex: AnsiString; Name: PAnsiChar;
   const KeyText: AnsiString): Boolean;
 var
   PublicKey, Value: TBigNumber;
-  Cooked: AnsiString;
   Pair: TNumberPair;
 begin
   PublicKey := HexNumber(PublicKeyHex, 'PublicKeyHex');
-  SetLength(Cooked, Length(KeyText) + 1);
-  CookKey(PAnsiChar(Cooked), PAnsiChar(KeyText), Length(Cooked));
-  if AssembleKeys(Pair, PAnsiChar(Cooked)) <> 1 then
+  if not ReadKey(KeyText, Pair) then
     Exit(False);
   Value := Checksum(CalcUserCRC(Name));
   Result := VornCrypt_Verify(PublicKey, Value, Pair) = 1;
@@ -384,21 +457,21 @@ begin
     CheckInitialised;
 end;
 
-function IssueFor(const PrivateKeyHex: AnsiString; Name: PAnsiChar; Group: Integer): AnsiString;
+{ The pair text of a signature of Value with a fresh one-time number under
+  PrivateKeyHex, which must lie in 1 .. n - 1; the private key and the
+  one-time number are wiped however it ends. }
+function SignValue(const PrivateKeyHex: AnsiString; var Value: TBigNumber;
+  Group: Integer): AnsiString;
 var
-  PrivateKey, Order, OneTime, Value: TBigNumber;
+  PrivateKey, Order, OneTime: TBigNumber;
   Pair: TNumberPair;
 begin
-  if Group < 0 then
-    raise EArgumentException.Create('Group must not be negative');
-  CheckIssuable(Name);
   Order := HexNumber(OrderHex, 'n');
   FillChar(OneTime, SizeOf(OneTime), 0);
   PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
   try
     if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
       raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
-    Value := Checksum(CalcUserCRC(Name));
     { Should r come out zero, the library writes only r: s keeps the count
       above 16 put there, and another one-time number signs again. Before
       VornCrypt_Init the whole pair comes out zero. }
@@ -414,6 +487,17 @@ begin
     FillChar(PrivateKey, SizeOf(PrivateKey), 0);
   end;
   Result := Grouped(PairText(Pair), Group);
+end;
+
+function IssueFor(const PrivateKeyHex: AnsiString; Name: PAnsiChar; Group: Integer): AnsiString;
+var
+  Value: TBigNumber;
+begin
+  if Group < 0 then
+    raise EArgumentException.Create('Group must not be negative');
+  CheckIssuable(Name);
+  Value := Checksum(CalcUserCRC(Name));
+  Result := SignValue(PrivateKeyHex, Value, Group);
 end;
 
 function UserCRC(const Name: UTF8String): UInt32;
@@ -490,6 +574,254 @@ begin
   if HoldsZero(Name) then
     raise EArgumentException.Create('Name holds a zero byte');
   Result := IssueFor(PrivateKeyHex, PAnsiChar(Name), Group);
+end;
+
+
+{ License keys }
+
+const
+  LicenseVersion = 1;
+  ValueBytes = 30;  { 240 bits: a value below n holds them all }
+  FieldBytes = 14;  { the version and the fields; the digest follows }
+  DigestBytes = ValueBytes - FieldBytes;
+  LicenseDomain: AnsiString = 'VornCrypt license'#0;
+
+type
+  TValueBytes = array[0..ValueBytes - 1] of Byte;
+
+{ CookText over the name's whole length, not the 79 bytes the checksum
+  counts: names alike in those get different licenses. }
+function CookedName(const Name: RawByteString): RawByteString;
+begin
+  SetLength(Result, Length(Name) + 1);
+  CookText(PAnsiChar(Result), PAnsiChar(Name), Length(Result));
+  SetLength(Result, StrLen(PAnsiChar(Result)));
+end;
+
+{ The first 16 bytes of SHA-256 over the domain text, the fields and the
+  cooked name, into Value after the fields. }
+procedure PutDigest(var Value: TValueBytes; const Cooked: RawByteString);
+var
+  Context: PEVP_MD_CTX;
+  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
+  Size: cuint;
+  Done: Boolean;
+begin
+  Context := EVP_MD_CTX_new;
+  if Context = nil then
+    raise EOSError.Create('libcrypto, whose SHA-256 license keys use, cannot be loaded');
+  try
+    Done := (EVP_DigestInit(Context, EVP_sha256()) = 1) and
+      (EVP_DigestUpdate(Context, PAnsiChar(LicenseDomain), Length(LicenseDomain)) = 1) and
+      (EVP_DigestUpdate(Context, @Value[0], FieldBytes) = 1) and
+      (EVP_DigestUpdate(Context, PAnsiChar(Cooked), Length(Cooked)) = 1) and
+      (EVP_DigestFinal(Context, @Digest[0], @Size) = 1);
+  finally
+    EVP_MD_CTX_free(Context);
+  end;
+  if not Done then
+    raise EOSError.Create('libcrypto''s SHA-256 failed');
+  Move(Digest[0], Value[FieldBytes], DigestBytes);
+end;
+
+function ValueNumber(const Value: TValueBytes): TBigNumber;
+var
+  I: Integer;
+begin
+  FillChar(Result, SizeOf(Result), 0);
+  for I := 0 to ValueBytes div 2 - 1 do
+    Result.Words[1 + I] := Value[ValueBytes - 2 - 2 * I] shl 8 or Value[ValueBytes - 1 - 2 * I];
+  Result.Words[0] := ValueBytes div 2;
+end;
+
+{ False for a value of 2^240 or more, which no license has. }
+function ValueBytesOf(const Number: TBigNumber; out Value: TValueBytes): Boolean;
+var
+  I: Integer;
+begin
+  FillChar(Value, SizeOf(Value), 0);
+  Result := Number.Words[0] <= ValueBytes div 2;
+  if Result then
+    for I := 0 to Number.Words[0] - 1 do
+    begin
+      Value[ValueBytes - 2 - 2 * I] := Number.Words[1 + I] shr 8;
+      Value[ValueBytes - 1 - 2 * I] := Number.Words[1 + I] and $FF;
+    end;
+end;
+
+function DayNumber(Day: TDateTime): Integer;
+begin
+  Result := Trunc(Day) - Trunc(UnixDateDelta);
+end;
+
+function BigEndian(const Value: TValueBytes; At, Size: Integer): UInt32;
+var
+  I: Integer;
+begin
+  Result := 0;
+  for I := At to At + Size - 1 do
+    Result := Result shl 8 or Value[I];
+end;
+
+procedure PutBigEndian(var Value: TValueBytes; At, Size: Integer; Field: UInt32);
+var
+  I: Integer;
+begin
+  for I := At + Size - 1 downto At do
+  begin
+    Value[I] := Field and $FF;
+    Field := Field shr 8;
+  end;
+end;
+
+function LicenseValue(const License: TLicense; const Cooked: RawByteString): TBigNumber;
+var
+  Value: TValueBytes;
+  Feature, Expiry: Integer;
+  Features: UInt32;
+begin
+  Expiry := 0;
+  if License.Expires <> NeverExpires then
+  begin
+    Expiry := DayNumber(License.Expires);
+    if (Expiry < 1) or (Expiry > $FFFF) then
+      raise EArgumentException.Create('Expires is not in 1970-01-02 .. 2149-06-06');
+  end;
+  Features := 0;
+  for Feature := 0 to 15 do
+    if Feature in License.Features then
+      Features := Features or (UInt32(1) shl Feature);
+  Value[0] := LicenseVersion;
+  PutBigEndian(Value, 1, 2, License.Product);
+  Value[3] := License.Edition;
+  PutBigEndian(Value, 4, 2, Features);
+  PutBigEndian(Value, 6, 2, Expiry);
+  PutBigEndian(Value, 8, 2, License.Seats);
+  PutBigEndian(Value, 10, 4, License.Serial);
+  PutDigest(Value, Cooked);
+  Result := ValueNumber(Value);
+end;
+
+procedure ReadLicense(const Value: TValueBytes; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense);
+var
+  Feature, Expiry: Integer;
+  Serial: UInt32;
+begin
+  License.Product := BigEndian(Value, 1, 2);
+  License.Edition := Value[3];
+  License.Features := [];
+  for Feature := 0 to 15 do
+    if BigEndian(Value, 4, 2) shr Feature and 1 = 1 then
+      Include(License.Features, Feature);
+  Expiry := BigEndian(Value, 6, 2);
+  License.Seats := BigEndian(Value, 8, 2);
+  License.Serial := BigEndian(Value, 10, 4);
+  License.DaysLeft := 0;
+  License.Expires := NeverExpires;
+  if Expiry <> 0 then
+  begin
+    License.Expires := UnixDateDelta + Expiry;
+    License.DaysLeft := Expiry - DayNumber(Today);
+  end;
+  License.Expired := License.DaysLeft < 0;
+  License.Status := lsValid;
+  if License.Expired then
+    License.Status := lsExpired;
+  for Serial in Revoked do
+    if Serial = License.Serial then
+      License.Status := lsRevoked;
+end;
+
+function CheckLicenseOf(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense): Boolean;
+var
+  PublicKey, Recovered: TBigNumber;
+  Pair: TNumberPair;
+  Value, Expected: TValueBytes;
+  Difference, I: Integer;
+begin
+  FillChar(License, SizeOf(License), 0);
+  if HoldsZero(Name) then
+    Exit(False);
+  PublicKey := HexNumber(PublicKeyHex, 'PublicKeyHex');
+  if not ReadKey(KeyText, Pair) then
+    Exit(False);
+  VornCrypt_DecodePublic(PublicKey, Recovered, Pair);
+  { Verify holds the pair to what a signature must be beside its value: r
+    and s below n, r not zero. }
+  if VornCrypt_Verify(PublicKey, Recovered, Pair) <> 1 then
+  begin
+    CheckInitialised;
+    Exit(False);
+  end;
+  { The top byte of 240 bits is the version: a plain key's checksum, below
+    2^32, has none, and a value of 2^240 or more is neither. }
+  if not ValueBytesOf(Recovered, Value) or (Value[0] <> LicenseVersion) then
+    Exit(False);
+  Expected := Value;
+  PutDigest(Expected, CookedName(Name));
+  Difference := 0;
+  for I := FieldBytes to ValueBytes - 1 do
+    Difference := Difference or (Value[I] xor Expected[I]);
+  Result := Difference = 0;
+  if Result then
+    ReadLicense(Value, Today, Revoked, License);
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; out License: TLicense): Boolean;
+begin
+  Result := CheckLicense(PublicKeyHex, Name, KeyText, Date, [], License);
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; out License: TLicense): Boolean;
+begin
+  Result := CheckLicense(PublicKeyHex, Name, KeyText, Date, [], License);
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense): Boolean;
+begin
+  FillChar(License, SizeOf(License), 0);
+  Result := IsUtf8(Name) and CheckLicenseOf(PublicKeyHex, RawByteString(Name), KeyText, Today,
+    Revoked, License);
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: array of UInt32;
+  out License: TLicense): Boolean;
+begin
+  Result := CheckLicenseOf(PublicKeyHex, Name, KeyText, Today, Revoked, License);
+end;
+
+function IssueLicense(const PrivateKeyHex: AnsiString; const Name: UTF8String;
+  const License: TLicense; Group: Integer): AnsiString;
+begin
+  if not IsUtf8(Name) then
+    raise EArgumentException.Create('Name is no valid UTF-8');
+  Result := IssueLicense(PrivateKeyHex, RawByteString(Name), License, Group);
+end;
+
+function IssueLicense(const PrivateKeyHex: AnsiString; const Name: RawByteString;
+  const License: TLicense; Group: Integer): AnsiString;
+var
+  Value: TBigNumber;
+  Cooked: RawByteString;
+begin
+  if Group < 0 then
+    raise EArgumentException.Create('Group must not be negative');
+  if HoldsZero(Name) then
+    raise EArgumentException.Create('Name holds a zero byte');
+  Cooked := CookedName(Name);
+  if Cooked = '' then
+    raise EArgumentException.Create('Name is empty once its spaces are dropped, so it gets ' +
+      'no license');
+  Value := LicenseValue(License, Cooked);
+  Result := SignValue(PrivateKeyHex, Value, Group);
 end;
 
 end.

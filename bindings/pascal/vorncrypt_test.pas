@@ -621,7 +621,404 @@ begin
       'key text ''' + NoKeyText[I] + '''');
 end;
 
+{ License keys: the vectors every implementation checks, the attacks that
+  must fail, expiry at its last day and revocation. }
+
+const
+  LicenseIds: array[0..4] of string = ('ascii', 'cp1252', 'never', 'version2', 'long');
+
+{ The parts of each license line of vector Id and Field, one line each. }
+function LicenseLines(const Id, Field: string): TStringArray;
+var
+  I: Integer;
+  Prefix: string;
 begin
+  Result := nil;
+  Prefix := Id + ' ' + Field + ' ';
+  for I := 0 to High(Known) do
+    if (Known[I].Name = 'license') and (Copy(Known[I].Hex, 1, Length(Prefix)) = Prefix) then
+    begin
+      SetLength(Result, Length(Result) + 1);
+      Result[High(Result)] := Copy(Known[I].Hex, Length(Prefix) + 1, MaxInt);
+    end;
+end;
+
+function LicenseField(const Id, Field: string): string;
+var
+  Lines: TStringArray;
+begin
+  Lines := LicenseLines(Id, Field);
+  if Length(Lines) <> 1 then
+    raise Exception.Create('license ' + Id + ' has no single ' + Field);
+  Result := Lines[0];
+end;
+
+function HexBytes(const Hex: string): RawByteString;
+var
+  I: Integer;
+begin
+  SetLength(Result, Length(Hex) div 2);
+  for I := 1 to Length(Result) do
+    Result[I] := AnsiChar(StrToInt('$' + Copy(Hex, 2 * I - 1, 2)));
+end;
+
+function Day(const Iso: string): TDateTime;
+begin
+  Result := EncodeDate(StrToInt(Copy(Iso, 1, 4)), StrToInt(Copy(Iso, 6, 2)),
+    StrToInt(Copy(Iso, 9, 2)));
+end;
+
+type
+  TSerials = array of UInt32;
+
+function Serials(const Text: string): TSerials;
+var
+  Parts: TStringArray;
+  I: Integer;
+begin
+  Result := nil;
+  if Text = '-' then
+    Exit;
+  Parts := Text.Split([',']);
+  SetLength(Result, Length(Parts));
+  for I := 0 to High(Parts) do
+    Result[I] := StrToDWord(Parts[I]);
+end;
+
+function FieldsOf(const Id: string): TLicense;
+var
+  Part: string;
+begin
+  FillChar(Result, SizeOf(Result), 0);
+  Result.Product := StrToInt(LicenseField(Id, 'product'));
+  Result.Edition := StrToInt(LicenseField(Id, 'edition'));
+  if LicenseField(Id, 'features') <> '-' then
+    for Part in LicenseField(Id, 'features').Split([',']) do
+      Include(Result.Features, StrToInt(Part));
+  Result.Expires := NeverExpires;
+  if LicenseField(Id, 'expires') <> 'never' then
+    Result.Expires := Day(LicenseField(Id, 'expires'));
+  Result.Seats := StrToInt(LicenseField(Id, 'seats'));
+  Result.Serial := StrToDWord(LicenseField(Id, 'serial'));
+end;
+
+{ The fields as the tool's words: features joined by commas, or '-'. }
+function Describe(const License: TLicense): string;
+var
+  Feature: Integer;
+  Features: string;
+begin
+  Features := '';
+  for Feature := 0 to 15 do
+    if Feature in License.Features then
+      Features := Features + ',' + IntToStr(Feature);
+  if Features = '' then
+    Features := ',-';
+  Result := Format('%d %d %s', [License.Product, License.Edition, Copy(Features, 2, MaxInt)]);
+  if License.Expires = NeverExpires then
+    Result := Result + ' never'
+  else
+    Result := Result + ' ' + FormatDateTime('yyyy-mm-dd', License.Expires);
+  Result := Result + Format(' %d %u', [License.Seats, License.Serial]);
+end;
+
+{ 'invalid' for False, else the status and the days left ('never' for no
+  expiry), as the check lines write them. }
+function StatusOf(Genuine: Boolean; const License: TLicense): string;
+const
+  Names: array[TLicenseStatus] of string = ('valid', 'expired', 'revoked');
+begin
+  if not Genuine then
+    Exit('invalid');
+  Result := Names[License.Status] + ' ';
+  if License.Expires = NeverExpires then
+    Result := Result + 'never'
+  else
+    Result := Result + IntToStr(License.DaysLeft);
+end;
+
+function CheckedOn(const Name: RawByteString; const Key: AnsiString; Today: TDateTime;
+  const Revoked: array of UInt32; out License: TLicense): string;
+begin
+  Result := StatusOf(CheckLicense(Answer('public_key'), Name, Key, Today, Revoked, License),
+    License);
+end;
+
+procedure TestLicenseVectors;
+var
+  Id, Line, Key, What: string;
+  Parts: TStringArray;
+  Name: RawByteString;
+  License: TLicense;
+begin
+  for Id in LicenseIds do
+  begin
+    What := 'license ' + Id;
+    Name := HexBytes(LicenseField(Id, 'name_bytes'));
+    Key := LicenseField(Id, 'key');
+    if LicenseField(Id, 'encoding') = 'utf-8' then
+      Check(RawByteString(NameOf(LicenseField(Id, 'name'))) = Name, What + ': name_bytes');
+    for Line in LicenseLines(Id, 'check') do
+    begin
+      Parts := Fields(Line);
+      if Parts[1] = 'invalid' then
+        CheckEqual(CheckedOn(Name, Key, Day(Parts[0]), Serials(Parts[3]), License), 'invalid',
+          What + ' on ' + Parts[0])
+      else
+      begin
+        CheckEqual(CheckedOn(Name, Key, Day(Parts[0]), Serials(Parts[3]), License),
+          Parts[1] + ' ' + Parts[2], What + ' on ' + Parts[0]);
+        CheckEqual(Describe(License), Describe(FieldsOf(Id)), What + ': fields');
+        Check(License.Expired = (Parts[1] = 'expired'), What + ': Expired on ' + Parts[0]);
+      end;
+    end;
+    for Line in LicenseLines(Id, 'other_name') do
+    begin
+      Parts := Fields(Line);
+      CheckEqual(CheckedOn(HexBytes(Parts[0]), Key, Day('2026-12-25'), [], License), Parts[1],
+        What + ': another name');
+    end;
+    if LicenseField(Id, 'version') = '1' then
+    begin
+      QueueDraws([LicenseField(Id, 'one_time')]);
+      CheckEqual(IssueLicense(Answer('private_key'), Name, FieldsOf(Id)), Key,
+        What + ': issued with its one-time number');
+    end;
+  end;
+  RandomSource := SystemRandom;
+end;
+
+{ A genuine signature of any value under the known key: what its owner
+  could issue, so only the value's form can make it fail. }
+function Signed(const Value: RawByteString): AnsiString;
+var
+  D, K, M: TBigNumber;
+  Pair: TNumberPair;
+  Hex: string;
+  I: Integer;
+begin
+  Hex := '';
+  for I := 1 to Length(Value) do
+    Hex := Hex + LowerCase(IntToHex(Ord(Value[I]), 2));
+  D := HexToNumber(Answer('private_key'));
+  K := HexToNumber(Answer('one_time'));
+  M := HexToNumber(Hex);
+  VornCrypt_Sign(D, K, M, Pair);
+  Result := PairText(Pair);
+end;
+
+procedure TestLicenseAttacks;
+var
+  Name, Value, Changed, Forged: RawByteString;
+  Plain, Key: AnsiString;
+  License: TLicense;
+  Bit, Refused: Integer;
+  Carry: UInt32;
+  Today: TDateTime;
+  Pair: TNumberPair;
+  OrderNumber: TBigNumber;
+begin
+  Name := HexBytes(LicenseField('cp1252', 'name_bytes'));
+  Value := HexBytes(LicenseField('cp1252', 'value'));
+  Today := Day('2027-01-01');
+  CheckEqual(CheckedOn(Name, Signed(Value), Today, [], License), 'valid 180',
+    'the value signed again');
+  Refused := 0;
+  for Bit := 0 to 239 do
+  begin
+    Changed := Value;
+    UniqueString(Changed);
+    Changed[1 + Bit div 8] := AnsiChar(Ord(Changed[1 + Bit div 8]) xor (1 shl (Bit mod 8)));
+    if CheckedOn(Name, Signed(Changed), Today, [], License) = 'invalid' then
+      Inc(Refused);
+  end;
+  CheckEqual(IntToStr(Refused), '240', 'each bit of version, fields and digest changed');
+  Changed := Copy(Value, 1, 22) + StringOfChar(#0, 8);
+  CheckEqual(CheckedOn(Name, Signed(Changed), Today, [], License), 'invalid',
+    'the digest cut to 8 bytes');
+  Changed := StringOfChar(#0, 8) + Copy(Value, 1, 22);
+  CheckEqual(CheckedOn(Name, Signed(Changed), Today, [], License), 'invalid',
+    'the digest cut to 8 bytes, shifted down');
+  Changed := #2 + Copy(Value, 2, MaxInt);
+  CheckEqual(CheckedOn(Name, Signed(Changed), Today, [], License), 'invalid',
+    'an unknown version');
+  Plain := IssueKey(Answer('private_key'), Name);
+  Check(CheckKey(Answer('public_key'), Name, Plain) and
+    (CheckedOn(Name, Plain, Today, [], License) = 'invalid'), 'a plain key is no license');
+  { The tool's name of the same checksum takes a plain key, not the license. }
+  Forged := HexBytes(Fields(LicenseLines('cp1252', 'other_name')[0])[0]);
+  Check((UserCRC(Forged) = UserCRC(Name)) and CheckKey(Answer('public_key'), Forged, Plain),
+    'the other name shares the checksum and takes the plain key');
+  CheckEqual(CheckedOn(Forged, LicenseField('cp1252', 'key'), Today, [], License), 'invalid',
+    'the other name does not take the license');
+  FillChar(License, SizeOf(License), 0);
+  License.Serial := 5;
+  Key := IssueLicense(Answer('private_key'), UTF8String('Ada Lovelace'), License);
+  CheckEqual(CheckedOn(' ada LOVELACE', Key, Today, [], License), 'valid never', 'cooked names');
+  CheckEqual(CheckedOn('Ada Lovelace!', Key, Today, [], License), 'invalid', 'another name');
+  CheckEqual(CheckedOn('Ada Lovelace'#0'!', Key, Today, [], License), 'invalid',
+    'a name with a zero byte');
+  Check(not CheckLicense('0', UTF8String('Ada Lovelace'), Key, License), 'unusable public key 0');
+  Check(not CheckLicense(Answer('public_key'), UTF8String('Ada Lovelace'), Copy(Key, 1, 131),
+    License), 'a digit short');
+  { The same pair with s moved up by n recovers the same value, but is no
+    signature. }
+  AssembleKeys(Pair, PAnsiChar(Key));
+  Carry := 0;
+  OrderNumber := HexToNumber(Order);
+  for Bit := 1 to 16 do
+  begin
+    Carry := Carry + Pair.Second.Words[Bit] + OrderNumber.Words[Bit];
+    Pair.Second.Words[Bit] := Carry and $FFFF;
+    Carry := Carry shr 16;
+  end;
+  Pair.Second.Words[0] := 16;
+  CheckEqual(CheckedOn('Ada Lovelace', PairText(Pair), Today, [], License), 'invalid',
+    's moved up by n');
+  FillChar(License, SizeOf(License), 0);
+  Key := IssueLicense(Answer('private_key'), UTF8String(StringOfChar('x', 79) + '1'), License);
+  Check((CheckedOn(StringOfChar('x', 79) + '1', Key, Today, [], License) = 'valid never') and
+    (CheckedOn(StringOfChar('x', 79) + '2', Key, Today, [], License) = 'invalid'),
+    'names alike in their first 79 cooked bytes');
+end;
+
+procedure TestLicenseDates;
+var
+  Last: TDateTime;
+  License: TLicense;
+  Key: AnsiString;
+  I: Integer;
+begin
+  RandSeed := 20;
+  for I := 1 to 5 do
+  begin
+    Last := UnixDateDelta + 1 + Random(65535);
+    FillChar(License, SizeOf(License), 0);
+    License.Serial := 7;
+    License.Expires := Last;
+    Key := IssueLicense(Answer('private_key'), UTF8String('Ada Lovelace'), License);
+    CheckEqual(CheckedOn('Ada Lovelace', Key, Last, [], License), 'valid 0',
+      'the last day ' + DateToStr(Last));
+    CheckEqual(CheckedOn('Ada Lovelace', Key, Last + 1, [], License), 'expired -1',
+      'the day after ' + DateToStr(Last));
+    CheckEqual(CheckedOn('Ada Lovelace', Key, Last + 0.98, [], License), 'valid 0',
+      'late on the last day');
+  end;
+  FillChar(License, SizeOf(License), 0);
+  License.Expires := Date;
+  Key := IssueLicense(Answer('private_key'), UTF8String('Ada Lovelace'), License);
+  Check(CheckLicense(Answer('public_key'), UTF8String('Ada Lovelace'), Key, License) and
+    (License.DaysLeft <= 0) and (License.DaysLeft >= -1),
+    'today is the host clock''s local date unless given');
+  FillChar(License, SizeOf(License), 0);
+  License.Serial := 4000000123;
+  License.Expires := Day('2027-06-30');
+  Key := IssueLicense(Answer('private_key'), UTF8String('Ada Lovelace'), License);
+  CheckEqual(CheckedOn('Ada Lovelace', Key, Day('2027-01-01'), [17, 4000000122], License),
+    'valid 180', 'others revoked');
+  CheckEqual(CheckedOn('Ada Lovelace', Key, Day('2027-01-01'), [17, 4000000123], License),
+    'revoked 180', 'revoked');
+  CheckEqual(CheckedOn('Ada Lovelace', Key, Day('2028-01-01'), [4000000123], License),
+    'revoked -185', 'revocation outranks expiry');
+  Check(License.Expired, 'a revoked license past its expiry is expired too');
+end;
+
+function LicenseRefused(const Name: RawByteString; Expires: TDateTime): Boolean;
+var
+  License: TLicense;
+begin
+  FillChar(License, SizeOf(License), 0);
+  License.Expires := Expires;
+  try
+    IssueLicense(Answer('private_key'), Name, License);
+    Result := False;
+  except
+    on E: EArgumentException do
+      Result := True;
+  end;
+end;
+
+procedure TestLicenseRefusals;
+var
+  License: TLicense;
+  Key: AnsiString;
+begin
+  Check(LicenseRefused('Ada', EncodeDate(1970, 1, 1)), 'expiry 1970-01-01');
+  Check(LicenseRefused('Ada', EncodeDate(2149, 6, 7)), 'expiry 2149-06-07');
+  Check(LicenseRefused('   ', NeverExpires), 'a name that cooks to nothing');
+  Check(LicenseRefused('Ada'#0'Lovelace', NeverExpires), 'a name with a zero byte');
+  License.Product := 65535;
+  License.Edition := 255;
+  License.Features := [0..15];
+  License.Expires := EncodeDate(2149, 6, 6);
+  License.Seats := 65535;
+  License.Serial := High(UInt32);
+  Key := IssueLicense(Answer('private_key'), UTF8String('Ada'), License, 4);
+  CheckEqual(IntToStr(Length(Key)), IntToStr(132 + 32), 'groups of 4');
+  CheckEqual(CheckedOn('Ada', Key, EncodeDate(1970, 1, 2), [], License), 'valid 65534',
+    'the widest expiry');
+  CheckEqual(Describe(License), '65535 255 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15 2149-06-06 ' +
+    '65535 4294967295', 'the widest fields');
+end;
+
+{ Licenses passed between implementations (the Python test drives these):
+  each line of standard input is a case, each line out its answer.
+  --check-licenses PUBLIC: ENCODING UTF8_HEX BYTES_HEX KEY TODAY in, the
+  status and fields out as the tool's words, or invalid. --issue-licenses
+  PRIVATE: ENCODING UTF8_HEX BYTES_HEX PRODUCT EDITION FEATURES EXPIRES
+  SEATS SERIAL in, the key out. The name is its bytes as the host passes
+  them; a UTF-8 name goes through the UTF8String overloads. }
+procedure PassLicenses(const Mode, VendorKey: string);
+var
+  Line, Part: string;
+  Parts: TStringArray;
+  Bytes: RawByteString;
+  License: TLicense;
+  Genuine: Boolean;
+begin
+  if VornCrypt_Init <> 0 then
+    raise Exception.Create('VornCrypt_Init failed');
+  while not Eof(Input) do
+  begin
+    ReadLn(Line);
+    Parts := Fields(Line);
+    Bytes := HexBytes(Parts[2]);
+    if Mode = '--issue-licenses' then
+    begin
+      FillChar(License, SizeOf(License), 0);
+      License.Product := StrToInt(Parts[3]);
+      License.Edition := StrToInt(Parts[4]);
+      if Parts[5] <> '-' then
+        for Part in Parts[5].Split([',']) do
+          Include(License.Features, StrToInt(Part));
+      License.Expires := NeverExpires;
+      if Parts[6] <> 'never' then
+        License.Expires := Day(Parts[6]);
+      License.Seats := StrToInt(Parts[7]);
+      License.Serial := StrToDWord(Parts[8]);
+      if Parts[0] = 'utf-8' then
+        WriteLn(IssueLicense(VendorKey, UTF8String(Bytes), License))
+      else
+        WriteLn(IssueLicense(VendorKey, Bytes, License));
+      Continue;
+    end;
+    if Parts[0] = 'utf-8' then
+      Genuine := CheckLicense(VendorKey, UTF8String(Bytes), Parts[3], Day(Parts[4]), [], License)
+    else
+      Genuine := CheckLicense(VendorKey, Bytes, Parts[3], Day(Parts[4]), [], License);
+    if Genuine then
+      WriteLn(StatusOf(True, License), ' ', Describe(License))
+    else
+      WriteLn('invalid');
+  end;
+end;
+
+begin
+  if (ParamStr(1) = '--check-licenses') or (ParamStr(1) = '--issue-licenses') then
+  begin
+    PassLicenses(ParamStr(1), ParamStr(2));
+    Exit;
+  end;
   ReadKnownAnswers(ParamStr(1));
   Check(SizeOf(TBigNumber) = 38, 'TBigNumber is 19 words');
   Check(SizeOf(TNumberPair) = 76, 'TNumberPair is 38 words');
@@ -636,6 +1033,10 @@ begin
   TestOneTimeNumbers;
   TestRuleLines;
   TestBeforeInit;
+  TestLicenseVectors;
+  TestLicenseAttacks;
+  TestLicenseDates;
+  TestLicenseRefusals;
   WriteLn(Passed, ' passed, ', Failed, ' failed');
   if Failed > 0 then
     Halt(1);

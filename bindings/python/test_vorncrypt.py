@@ -2,7 +2,10 @@
 equations signatures and shared values obey on random inputs, the checksum
 against one written out here again, and every refusal."""
 
+import dataclasses
+import datetime
 import importlib.util
+import json
 import os
 import random
 import shutil
@@ -710,3 +713,376 @@ def test_long_key_text_is_cooked_in_pieces_an_int32_size_holds(library, monkeypa
     assert library.cook_key(text) == "12abcdef" * 3 + "9"
     assert sizes and max(sizes) <= 6
     assert library.cook_key("") == ""
+
+
+# License keys: the vectors every implementation checks, the attacks that
+# must fail, expiry at its boundary and revocation.
+
+def license_vectors():
+    """The license lines of known_answers.txt by ID: each field's value, the
+    other_name and check lines as lists of their parts."""
+    vectors = {}
+    for fields in KNOWN_LINES:
+        if fields[0] != "license":
+            continue
+        vector = vectors.setdefault(fields[1], {"other_name": [], "check": []})
+        if fields[2] in ("other_name", "check"):
+            vector[fields[2]].append(fields[3:])
+        else:
+            vector[fields[2]] = fields[3:]
+    return vectors
+
+
+LICENSES = license_vectors()
+PUBLIC = KNOWN.get("public_key")
+
+
+def vector_name(vector):
+    return "".join(chr(int(point, 16)) for point in vector["name"])
+
+
+def vector_fields(vector):
+    features = vector["features"][0]
+    expires = vector["expires"][0]
+    return dict(product=int(vector["product"][0]), edition=int(vector["edition"][0]),
+                features=() if features == "-" else tuple(map(int, features.split(","))),
+                expires=None if expires == "never" else datetime.date.fromisoformat(expires),
+                seats=int(vector["seats"][0]), serial=int(vector["serial"][0]))
+
+
+def check_on(library, vector, name, today, revoked=()):
+    return library.check_license(PUBLIC, name, vector["key"][0],
+                                 encoding=vector["encoding"][0], today=today, revoked=revoked)
+
+
+def test_license_vectors_are_all_there():
+    assert set(LICENSES) >= {"ascii", "cp1252", "never", "version2", "long"}
+
+
+@pytest.mark.parametrize("vector_id", sorted(LICENSES))
+def test_license_known_answers(library, vector_id):
+    vector = LICENSES[vector_id]
+    name = vector_name(vector)
+    encoding = vector["encoding"][0]
+    assert name.encode(encoding).hex() == vector["name_bytes"][0]
+    assert library.recover(PUBLIC, library.assemble_keys(vector["key"][0])) == int(
+        vector["value"][0], 16)
+    for today, status, days_left, revoked in vector["check"]:
+        serials = () if revoked == "-" else tuple(map(int, revoked.split(",")))
+        found = check_on(library, vector, name, datetime.date.fromisoformat(today), serials)
+        if status == "invalid":
+            assert found is None, today
+            continue
+        assert found is not None, today
+        assert (found.status, found.days_left) == (
+            status, None if days_left == "never" else int(days_left)), today
+        assert found.expired == (status == "expired"), today
+        assert dataclasses.asdict(found) | {"status": None, "days_left": None} == dict(
+            vector_fields(vector), status=None, days_left=None)
+    for name_bytes, status in vector["other_name"]:
+        assert status == "invalid"
+        assert library.check_license(PUBLIC, bytes.fromhex(name_bytes), vector["key"][0],
+                                     today=datetime.date(2026, 12, 25)) is None
+
+
+@pytest.mark.parametrize("vector_id", sorted(v for v in LICENSES if v != "version2"))
+def test_issue_license_gives_the_known_keys(library, monkeypatch, vector_id):
+    vector = LICENSES[vector_id]
+    one_time = int(vector["one_time"][0], 16)
+    monkeypatch.setattr(vorncrypt.secrets, "randbelow", lambda bound: one_time - 1)
+    key = library.issue_license(KNOWN["private_key"], vector_name(vector),
+                                encoding=vector["encoding"][0], **vector_fields(vector))
+    assert key == vector["key"][0]
+
+
+def same_checksum_name(library, name, prefix):
+    """A name of prefix and 8 bytes from 0x30 .. 0x3f with name's checksum,
+    or None when none has it. The checksum of names of one length is affine
+    over GF(2) in their bits, so the low 4 bits of the 8 bytes are 32
+    unknowns of a linear system, solved by elimination; one unknown is
+    redundant, so a solution exists for about half of the prefixes."""
+    base = prefix + b"0" * 8
+
+    def flipped(unknowns):
+        data = bytearray(base)
+        for unknown in range(32):
+            data[len(prefix) + unknown // 4] ^= (unknowns >> unknown & 1) << unknown % 4
+        return bytes(data)
+
+    offset = library.calc_user_crc(base)
+    # Each unknown's effect on the checksum, with the unknown itself beside
+    # it; elimination keeps, for each pivot bit, one combination of them.
+    combinations = {}
+    for unknown in range(32):
+        effect = library.calc_user_crc(flipped(1 << unknown)) ^ offset
+        unknowns = 1 << unknown
+        for bit, (pivot_effect, pivot_unknowns) in sorted(combinations.items(),
+                                                          reverse=True):
+            if effect >> bit & 1:
+                effect ^= pivot_effect
+                unknowns ^= pivot_unknowns
+        if effect:
+            combinations[effect.bit_length() - 1] = (effect, unknowns)
+    wanted = library.calc_user_crc(name) ^ offset
+    solution = 0
+    for bit in sorted(combinations, reverse=True):
+        if wanted >> bit & 1:
+            wanted ^= combinations[bit][0]
+            solution ^= combinations[bit][1]
+    return flipped(solution) if wanted == 0 else None
+
+
+def test_a_name_with_the_same_checksum_takes_a_plain_key_but_not_a_license(library):
+    d, q = KNOWN["private_key"], PUBLIC
+    name = "Jürgen Größ".encode("windows-1252")
+    forged = next(filter(None, (same_checksum_name(library, name, b"Mallory %d:" % i)
+                                for i in range(50))))
+    assert forged != name and library.calc_user_crc(forged) == library.calc_user_crc(name)
+    assert library.check_key(q, forged, library.issue_key(d, name))
+    license_key = library.issue_license(d, name, product=513, edition=3, features=(0, 2),
+                                        expires=datetime.date(2027, 6, 30), seats=25, serial=9)
+    assert library.check_license(q, name, license_key) is not None
+    assert library.check_license(q, forged, license_key) is None
+
+
+def signed_value(library, value):
+    """A genuine signature of any value: what the key's owner could issue,
+    so only the value's form can make it fail."""
+    return library.pair_text(library.sign_fresh(KNOWN["private_key"], value))
+
+
+def test_genuine_signatures_of_values_that_are_no_license_fail(library):
+    vector = LICENSES["cp1252"]
+    name = vector_name(vector)
+    value = int(vector["value"][0], 16)
+    today = datetime.date(2027, 1, 1)
+    check = lambda key: library.check_license(PUBLIC, name, key, encoding="windows-1252",
+                                              today=today)
+    assert check(signed_value(library, value)).status == "valid"
+    # Each bit of the version, the fields and the digest.
+    for bit in range(240):
+        assert check(signed_value(library, value ^ 1 << bit)) is None, bit
+    # The digest cut to its first 8 bytes, the rest zero or shifted away.
+    assert check(signed_value(library, value >> 64 << 64)) is None
+    assert check(signed_value(library, value >> 64)) is None
+    # Another version with the same bytes, and the value with a byte more.
+    assert check(signed_value(library, value ^ 3 << 232)) is None
+    assert check(signed_value(library, value << 8)) is None
+    # A plain key: the checksum of the very name.
+    plain = library.issue_key(KNOWN["private_key"], name, encoding="windows-1252")
+    assert library.check_key(PUBLIC, name, plain, encoding="windows-1252")
+    assert check(plain) is None
+
+
+def test_a_license_fails_for_another_name_key_or_public_key(library):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada Lovelace", product=7, serial=1)
+    assert library.check_license(PUBLIC, " ada LOVELACE", key).status == "valid"
+    for name in "Ada Lovelace!", "Ada Lovelacf", "Ada", "Ádá Lovelace":
+        assert library.check_license(PUBLIC, name, key) is None, name
+    assert library.check_license(library.make_public_key(d + 1), "Ada Lovelace", key) is None
+    assert library.check_license(PUBLIC, "Ada Lovelace", key[:-1]) is None
+    # The same pair with r or s moved up by ORDER recovers the same value,
+    # but is no signature.
+    r, s = library.assemble_keys(key)
+    for moved in (r + ORDER, s), (r, s + ORDER), (0, s):
+        assert library.check_license(PUBLIC, "Ada Lovelace", library.pair_text(moved)) is None
+    for unusable in None, 0, 1, 2**256:
+        assert library.check_license(unusable, "Ada Lovelace", key) is None
+    assert library.check_license(PUBLIC, None, key) is None
+    assert library.check_license(PUBLIC, "Ada Lovelace", None) is None
+    assert library.check_license(PUBLIC, "Łukasz", key, encoding="windows-1252") is None
+
+
+def test_names_alike_in_their_first_79_cooked_bytes_get_different_licenses(library):
+    d = KNOWN["private_key"]
+    first = "x" * 79 + "1"
+    second = "x" * 79 + "2"
+    assert library.calc_user_crc(first) == library.calc_user_crc(second)
+    key = library.issue_license(d, first, product=1, serial=2)
+    assert library.check_license(PUBLIC, first, key) is not None
+    assert library.check_license(PUBLIC, second, key) is None
+
+
+def test_expiry_is_at_the_end_of_its_last_day(library, rng):
+    d = KNOWN["private_key"]
+    for _ in range(5):
+        last = datetime.date(1970, 1, 1) + datetime.timedelta(days=rng.randrange(1, 65536))
+        key = library.issue_license(d, "Ada Lovelace", product=7, serial=3, expires=last)
+        on = lambda day: library.check_license(PUBLIC, "Ada Lovelace", key, today=day)
+        assert (on(last).status, on(last).days_left, on(last).expired) == ("valid", 0, False)
+        after = on(last + datetime.timedelta(days=1))
+        assert (after.status, after.days_left, after.expired) == ("expired", -1, True)
+        before = on(last - datetime.timedelta(days=30))
+        assert (before.status, before.days_left) == ("valid", 30)
+        assert on(last).expires == last
+
+
+def test_today_is_the_local_date_of_the_host_clock_unless_given(library, monkeypatch):
+    class FixedDate(datetime.date):
+        @classmethod
+        def today(cls):
+            return cls(2030, 5, 17)
+
+    key = library.issue_license(KNOWN["private_key"], "Ada Lovelace", product=7, serial=4,
+                                expires=datetime.date(2030, 5, 17))
+    monkeypatch.setattr(vorncrypt.datetime, "date", FixedDate)
+    assert library.check_license(PUBLIC, "Ada Lovelace", key).days_left == 0
+    assert library.check_license(PUBLIC, "Ada Lovelace", key,
+                                 today=FixedDate(2030, 5, 18)).status == "expired"
+    # A time of day is no other day.
+    late = datetime.datetime(2030, 5, 16, 23, 59)
+    assert library.check_license(PUBLIC, "Ada Lovelace", key, today=late).days_left == 1
+    with pytest.raises(TypeError):
+        library.check_license(PUBLIC, "Ada Lovelace", key, today="2030-05-17")
+
+
+def test_revocation_outranks_expiry_and_takes_any_collection(library):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada Lovelace", product=7, serial=4000000123,
+                                expires=datetime.date(2027, 6, 30))
+    check = lambda revoked, day=datetime.date(2027, 1, 1): library.check_license(
+        PUBLIC, "Ada Lovelace", key, today=day, revoked=revoked)
+    assert check(()).status == "valid"
+    assert check([17, 4000000122]).status == "valid"
+    assert check([17, 4000000123]).status == "revoked"
+    assert check(iter([4000000123])).status == "revoked"
+    assert check({4000000123}, datetime.date(2028, 1, 1)).status == "revoked"
+    assert check({4000000123}, datetime.date(2028, 1, 1)).expired
+
+
+@pytest.mark.parametrize("fields, error", [
+    (dict(product=65536), ValueError), (dict(product=-1), ValueError),
+    (dict(edition=256), ValueError), (dict(seats=65536), ValueError),
+    (dict(serial=2**32), ValueError), (dict(serial=-1), ValueError),
+    (dict(features=(16,)), ValueError), (dict(features=(-1,)), ValueError),
+    (dict(features=("1",)), TypeError), (dict(product=1.0), TypeError),
+    (dict(expires=datetime.date(1970, 1, 1)), ValueError),
+    (dict(expires=datetime.date(2149, 6, 7)), ValueError),
+    (dict(expires="2027-01-01"), TypeError),
+    (dict(expires=datetime.datetime(2027, 1, 1)), TypeError),
+])
+def test_issue_license_refuses_fields_out_of_range(library, fields, error):
+    with pytest.raises(error):
+        library.issue_license(KNOWN["private_key"], "Ada", **(dict(product=1, serial=1) | fields))
+
+
+def test_issue_license_takes_the_widest_fields_and_refuses_an_empty_name(library):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada", product=65535, edition=255, features=range(16),
+                                expires=datetime.date(2149, 6, 6), seats=65535,
+                                serial=2**32 - 1, group=4)
+    found = library.check_license(PUBLIC, "Ada", key, today=datetime.date(1970, 1, 2))
+    assert (found.product, found.edition, found.features, found.seats, found.serial) == (
+        65535, 255, tuple(range(16)), 65535, 2**32 - 1)
+    assert found.days_left == 65534 and key.count("-") == 32
+    with pytest.raises(ValueError, match="cooks to nothing"):
+        library.issue_license(d, "   ", product=1, serial=1)
+
+
+# Licenses across implementations: random fields and names (non-ASCII, and
+# in windows-1252 too) issued by each of the tool, this module, C# and
+# Pascal, and checked by each of them.
+
+WINDOWS_1252_CHARACTERS = "abcdefghijklmnopqrstuvwxyzABCXYZ 0189-'.äöüßÀÉÑçŒœŠž€„"
+UTF8_ONLY_CHARACTERS = "ŁőĞ日本語Ж"
+ACROSS_TODAY = datetime.date(2027, 1, 1)
+
+
+def random_licenses(rng, encoding, count):
+    characters = WINDOWS_1252_CHARACTERS + (UTF8_ONLY_CHARACTERS if encoding == "utf-8" else "")
+    licenses = []
+    for i in range(count):
+        expires = rng.choice([None, datetime.date(2024, 1, 1) + datetime.timedelta(
+            days=rng.randrange(4000))])
+        # A letter first, so that no name cooks to nothing.
+        licenses.append(dict(
+            name="n" + "".join(rng.choice(characters) for _ in range(rng.randrange(90))),
+            product=rng.randrange(65536), edition=rng.randrange(256),
+            features=tuple(sorted(rng.sample(range(16), rng.randrange(17)))),
+            expires=expires, seats=rng.randrange(65536), serial=rng.randrange(2**32)))
+    return licenses
+
+
+def words_of(license):
+    """A license as the tool's words, the C# and Pascal programs' answer."""
+    days = "never" if license["expires"] is None else str((license["expires"] - ACROSS_TODAY).days)
+    status = "expired" if days != "never" and int(days) < 0 else "valid"
+    return " ".join([status, days, str(license["product"]), str(license["edition"]),
+                     ",".join(map(str, license["features"])) or "-",
+                     "never" if license["expires"] is None else license["expires"].isoformat(),
+                     str(license["seats"]), str(license["serial"])])
+
+
+def name_parts(name, encoding):
+    return [encoding, name.encode().hex(), name.encode(encoding).hex()]
+
+
+def license_parts(license):
+    return [str(license["product"]), str(license["edition"]),
+            ",".join(map(str, license["features"])) or "-",
+            "never" if license["expires"] is None else license["expires"].isoformat(),
+            str(license["seats"]), str(license["serial"])]
+
+
+def program_lines(variable, mode, key, lines):
+    """The answers, a line each, of the C# or Pascal program to lines."""
+    command = os.environ.get(variable)
+    if not command:
+        pytest.skip(f"{variable} names no program")
+    run = subprocess.run(command.split() + [mode, f"{key:x}"], input="".join(
+        line + "\n" for line in lines), capture_output=True, text=True, check=False)
+    assert run.returncode == 0, run.stderr
+    return run.stdout.splitlines()
+
+
+@pytest.mark.parametrize("encoding", ["utf-8", "windows-1252"])
+def test_licenses_pass_between_the_tool_python_csharp_and_pascal(library, rng, tmp_path, encoding):
+    program = tool()
+    key_file = tmp_path / "vendor.key"
+    public = int(subprocess.run([program, "keygen", str(key_file)], capture_output=True,
+                                text=True, check=True).stdout, 16)
+    d = vorncrypt.read_key_file(key_file)
+    licenses = random_licenses(rng, encoding, 16)
+    fields = lambda license: {k: v for k, v in license.items() if k != "name"}
+
+    bulk = subprocess.run(
+        [program, "sign", "--license", "--product", "0", "--encoding", encoding, str(key_file), "-"],
+        input="".join(json.dumps(dict(license, expires=license["expires"] and
+                                      license["expires"].isoformat())) + "\n"
+                      for license in licenses),
+        capture_output=True, text=True, check=True)
+    issued = {
+        "tool": [json.loads(line)["key"] for line in bulk.stdout.splitlines()],
+        "Python": [library.issue_license(d, license["name"], encoding=encoding, **fields(license))
+                   for license in licenses],
+    }
+    for name, variable in ("C#", "VORNCRYPT_CSHARP_TEST"), ("Pascal", "VORNCRYPT_PASCAL_TEST"):
+        issued[name] = program_lines(variable, "--issue-licenses", d, [
+            " ".join(name_parts(license["name"], encoding) + license_parts(license))
+            for license in licenses])
+
+    wanted = [words_of(license) for license in licenses]
+    for issuer, keys in issued.items():
+        assert len(keys) == len(licenses), issuer
+        cases = [" ".join(name_parts(license["name"], encoding) + [key, ACROSS_TODAY.isoformat()])
+                 for license, key in zip(licenses, keys)]
+        for checker, variable in ("C#", "VORNCRYPT_CSHARP_TEST"), ("Pascal", "VORNCRYPT_PASCAL_TEST"):
+            assert program_lines(variable, "--check-licenses", public, cases) == wanted, (
+                issuer, checker)
+        in_python = []
+        for license, key in zip(licenses, keys):
+            found = library.check_license(public, license["name"], key, encoding=encoding,
+                                          today=ACROSS_TODAY)
+            in_python.append(found and words_of(dict(dataclasses.asdict(found), name=None)))
+        assert in_python == wanted, (issuer, "Python")
+        verdicts = subprocess.run(
+            [program, "verify", "--encoding", encoding, "--json", "--today",
+             ACROSS_TODAY.isoformat(), f"{public:x}", "-"],
+            input="".join(f"{license['name']}\t{key}\n" for license, key in zip(licenses, keys)),
+            capture_output=True, text=True, check=False)
+        in_tool = [json.loads(line) for line in verdicts.stdout.splitlines()]
+        assert [words_of(dict(verdict, features=tuple(verdict["features"]),
+                              expires=verdict["expires"] and
+                              datetime.date.fromisoformat(verdict["expires"])))
+                for verdict in in_tool] == wanted, (issuer, "the tool")

@@ -24,15 +24,21 @@ only the first 79 count.
 """
 
 import ctypes
+import dataclasses
+import datetime
+import hashlib
+import hmac
 import os
 import secrets
 import stat
 import sys
 import sysconfig
+import typing
 import warnings
 from pathlib import Path
 
-__all__ = ["Library", "NameShortenedWarning", "ORDER", "generate_private_key", "read_key_file"]
+__all__ = ["License", "Library", "NameShortenedWarning", "ORDER", "generate_private_key",
+           "read_key_file"]
 
 # n, the order of the base point: a 241-bit prime. Private keys and
 # one-time numbers lie in 1 .. n - 1, as zero modulo n would sign without a
@@ -434,3 +440,146 @@ class Library:
             return self.verify(public_key, checksum, self.assemble_keys(self.cook_key(key_text)))
         except (TypeError, ValueError):  # UnicodeEncodeError too
             return False
+
+    # License keys (docs/licenses.md): keys whose signed value carries a
+    # license, bound by a digest to the whole cooked name.
+
+    def _cooked_name(self, data):
+        """CookText over the name's whole length, not the 79 bytes the
+        checksum counts: names alike in those get different licenses."""
+        cooked = ctypes.create_string_buffer(len(data) + 1)
+        self._dll.CookText(cooked, data, len(cooked))
+        return cooked.value
+
+    def issue_license(self, private_key, name, *, product, serial, edition=0, features=(),
+                      expires=None, seats=0, encoding="utf-8", group=None):
+        """A license key for name, as its bytes in encoding: product (0 ..
+        65535), edition (0 .. 255), features (bit numbers 0 .. 15), expires
+        (the last valid day, a datetime.date, or None for never), seats (0 ..
+        65535) and serial (0 .. 2**32 - 1). Numbering the serials is the
+        caller's. With group, the digits in groups joined by dashes.
+        ValueError for a field out of range or a name that cooks to nothing."""
+        cooked = self._cooked_name(_text(name, "name", encoding))
+        if not cooked:
+            raise ValueError("the name cooks to nothing: it gets no license")
+        fields = _license_fields(product, edition, features, expires, seats, serial)
+        value = int.from_bytes(fields + _license_digest(fields, cooked), "big")
+        return _grouped(self.pair_text(self.sign_fresh(private_key, value)), group)
+
+    def check_license(self, public_key, name, key, *, encoding="utf-8", today=None,
+                      revoked=()):
+        """The License key_text carries for name under public_key, with its
+        status on today (a datetime.date, or a datetime whose date counts;
+        the host clock's local date by default) given the serials in
+        revoked. None for anything that is no
+        genuine license of this version for this name: a plain key (which
+        check_key checks), text without a key, an unusable public key, a
+        license of a version this module does not know, or a name the
+        encoding cannot hold."""
+        if public_key is None or name is None or key is None:
+            return None
+        try:
+            cooked = self._cooked_name(_text(name, "name", encoding))
+            pair = self.assemble_keys(self.cook_key(key))
+            # What Verify requires of a pair beside its value.
+            if pair is None or not (0 < pair[0] < ORDER and pair[1] < ORDER):
+                return None
+            value = self.recover(public_key, pair)
+        except ValueError:  # UnicodeEncodeError too
+            return None
+        # The top byte of 240 bits is the version: a plain key's checksum,
+        # below 2**32, has none, and a value of 2**240 or more is neither.
+        if value >> _LICENSE_VERSION_SHIFT != _LICENSE_VERSION:
+            return None
+        data = value.to_bytes(_LICENSE_BYTES, "big")
+        fields, digest = data[:_LICENSE_FIELD_BYTES], data[_LICENSE_FIELD_BYTES:]
+        if not hmac.compare_digest(digest, _license_digest(fields, cooked)):
+            return None
+        return _read_license(fields, _day(today), frozenset(revoked))
+
+
+_LICENSE_VERSION = 1
+_LICENSE_BYTES = 30        # 240 bits: a value below ORDER holds them all
+_LICENSE_FIELD_BYTES = 14  # the version and the fields; the digest follows
+_LICENSE_VERSION_SHIFT = 8 * (_LICENSE_BYTES - 1)
+_LICENSE_DOMAIN = b"VornCrypt license\0"
+_EPOCH = datetime.date(1970, 1, 1)
+
+
+@dataclasses.dataclass(frozen=True)
+class License:
+    """A genuine license as check_license reads it. features are the bit
+    numbers set, ascending; expires is the last valid day, or None for
+    never; days_left counts from the day checked to expires (0 on the last
+    valid day, negative once expired; None for never). status is "valid",
+    "expired" or "revoked"; revocation outranks expiry. The checker only
+    reports: what an expired license still allows is the program's choice."""
+    product: int
+    edition: int
+    features: tuple
+    expires: typing.Optional[datetime.date]
+    seats: int
+    serial: int
+    status: str
+    days_left: typing.Optional[int]
+
+    @property
+    def expired(self):
+        return self.days_left is not None and self.days_left < 0
+
+
+def _field(value, bits, what):
+    _check_int(value, what)
+    if not 0 <= value < 1 << bits:
+        raise ValueError(f"{what} must lie in 0 .. {(1 << bits) - 1}")
+    return value
+
+
+def _license_fields(product, edition, features, expires, seats, serial):
+    """The version and the fields, big-endian, as the value's first bytes."""
+    feature_bits = 0
+    for feature in features:
+        feature_bits |= 1 << _field(feature, 4, "a feature")
+    if expires is None:
+        expiry = 0
+    elif not isinstance(expires, datetime.date) or isinstance(expires, datetime.datetime):
+        raise TypeError(f"expires must be a datetime.date or None, not {type(expires).__name__}")
+    else:
+        expiry = (expires - _EPOCH).days
+        if not 0 < expiry < 1 << 16:
+            raise ValueError("expires must lie in 1970-01-02 .. 2149-06-06")
+    return (bytes([_LICENSE_VERSION]) + _field(product, 16, "product").to_bytes(2, "big")
+            + bytes([_field(edition, 8, "edition")]) + feature_bits.to_bytes(2, "big")
+            + expiry.to_bytes(2, "big") + _field(seats, 16, "seats").to_bytes(2, "big")
+            + _field(serial, 32, "serial").to_bytes(4, "big"))
+
+
+def _license_digest(fields, cooked_name):
+    return hashlib.sha256(_LICENSE_DOMAIN + fields + cooked_name).digest()[:16]
+
+
+def _day(today):
+    if today is None:
+        return datetime.date.today()
+    if isinstance(today, datetime.datetime):
+        return today.date()
+    if not isinstance(today, datetime.date):
+        raise TypeError(f"today must be a datetime.date, not {type(today).__name__}")
+    return today
+
+
+def _read_license(fields, today, revoked):
+    number = lambda start, end: int.from_bytes(fields[start:end], "big")
+    features, expiry, serial = number(4, 6), number(6, 8), number(10, 14)
+    expires = _EPOCH + datetime.timedelta(days=expiry) if expiry else None
+    days_left = (expires - today).days if expires else None
+    if serial in revoked:
+        status = "revoked"
+    elif days_left is not None and days_left < 0:
+        status = "expired"
+    else:
+        status = "valid"
+    return License(product=number(1, 3), edition=fields[3],
+                   features=tuple(bit for bit in range(16) if features >> bit & 1),
+                   expires=expires, seats=number(8, 10), serial=serial, status=status,
+                   days_left=days_left)

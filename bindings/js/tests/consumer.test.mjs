@@ -54,7 +54,7 @@ test("the tarball installs offline, imports by name and works with the tool's ke
 // A TypeScript consumer's use of the API, with the calls its types must
 // refuse marked so: tsc fails when such a call is accepted.
 const typedShop = `
-import { VornCrypt, ORDER, ENCODINGS, type Pair } from "vorncrypt";
+import { VornCrypt, ORDER, ENCODINGS, type License, type Pair } from "vorncrypt";
 
 const library: VornCrypt = await VornCrypt.load();
 const d: bigint = ORDER - 2n;
@@ -77,6 +77,19 @@ new VornCrypt();
 library.calcUserCrc(42);
 // @ts-expect-error a warning is told to a function
 library.issueKey(d, "Ada", { onWarning: "log" });
+const licenseKey: string = await library.issueLicense(d, "Ada", {
+    product: 7, serial: 1, features: [0, 15], expires: new Date(), encoding: "windows-1252", group: 4 });
+const license: License | null = await library.checkLicense(q, "Ada", licenseKey,
+    { today: "2027-01-01", revoked: new Set([2]) });
+if (license !== null) {
+    const left: number | null = license.daysLeft;
+    const status: "valid" | "expired" | "revoked" = license.status;
+    console.log(left, status, license.expires, license.features.length, license.expired);
+}
+// @ts-expect-error a license has its product and serial
+library.issueLicense(d, "Ada", { edition: 1 });
+// @ts-expect-error checking a license gives a promise
+const notAwaited: License | null = library.checkLicense(q, "Ada", licenseKey);
 `;
 
 test("the package's types describe its API to a TypeScript consumer", (t) => {

@@ -4,10 +4,12 @@
 // kept as screenshots beside the build.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { VornCrypt, knownAnswers, launchChromium, packageFolder, serve, setting } from "./support.mjs";
+import { VornCrypt, knownAnswers, knownLines, launchChromium, nativeBin, packageFolder, run, serve, setting }
+    from "./support.mjs";
 
 const library = await VornCrypt.load();
 const known = knownAnswers();
@@ -173,5 +175,69 @@ test("a page built with the vendor's public key keeps it, whatever its address s
     await typeInto(page, "#name", "Ada");
     await typeInto(page, "#key", library.issueKey(known.private_key, "Ada"));
     assert.equal((await readout(page)).kind, "valid");
+    assert.deepEqual(errors, []);
+});
+
+// A day n days from the computer's local today, as YYYY-MM-DD.
+function localDay(n) {
+    const day = new Date();
+    day.setDate(day.getDate() + n);
+    return [day.getFullYear(), day.getMonth() + 1, day.getDate()].map((part) => String(part).padStart(2, "0"))
+        .join("-");
+}
+
+test("for a license key the page shows the license's fields and days left; a same-checksum name fails", async (t) => {
+    const { origin } = await serve(t, { "/check-key.html": html(join(packageFolder, "check-key.html")) });
+    const browser = await launchChromium(t);
+    const errors = [];
+    const folder = mkdtempSync(join(tmpdir(), "vorncrypt-page-"));
+    t.after(() => rmSync(folder, { recursive: true, force: true }));
+    const keyFile = join(folder, "vendor.key");
+    writeFileSync(keyFile, known.private_key.toString(16) + "\n", { mode: 0o600 });
+    // Issued as a vendor issues it, by the tool, for a windows-1252 program.
+    const issue = (expires) => {
+        const issued = run(join(nativeBin, "vorncrypt"), ["sign", "--license", "--product", "513", "--edition", "3",
+            "--features", "0,2,5,15", "--expires", expires, "--seats", "25", "--serial", "4000000123",
+            "--encoding", "windows-1252", keyFile, "Jürgen Größ"]);
+        assert.equal(issued.status, 0, issued.stderr);
+        return issued.stdout.trim();
+    };
+    const expires = localDay(30);
+    const page = await openPage(browser, `${origin}/check-key.html#public=${publicHex}`, errors);
+    await typeInto(page, "#name", "Jürgen Größ");
+    await page.select("#encoding", "windows-1252");
+    await typeInto(page, "#key", issue(expires));
+    await page.waitForFunction(() => document.getElementById("verdict").textContent.includes("license"));
+    let shown = await readout(page);
+    assert.deepEqual([shown.verdict, shown.kind], ["Valid: this license was issued for this name.", "valid"]);
+    assert.match(shown.details.Expires, new RegExp(`^${expires} \\((29|30) days left\\)$`));
+    assert.deepEqual([shown.details.Product, shown.details.Edition, shown.details.Features, shown.details.Seats,
+        shown.details.Serial], ["513", "3", "0, 2, 5, 15", "25", "4000000123"]);
+    assert.equal(shown.details["Key digits"], "132 (a key has 132)");
+    assert.match(shown.details["How names are compared"], /for a license the whole name counts$/);
+    await screenshot(page, "license");
+
+    // The name the known answers give the same checksum takes no license.
+    const forged = knownLines().find(([keyword, id, field]) =>
+        keyword === "license" && id === "cp1252" && field === "other_name")[3];
+    await typeInto(page, "#name", new TextDecoder("windows-1252").decode(Buffer.from(forged, "hex")));
+    shown = await readout(page);
+    assert.equal(library.calcUserCrc(Buffer.from(forged, "hex")),
+        library.calcUserCrc("Jürgen Größ", { encoding: "windows-1252" }));
+    assert.deepEqual([shown.verdict, shown.kind], ["Invalid: this key was not issued for this name.", "invalid"]);
+    assert.equal(shown.details.Edition, undefined);
+
+    await typeInto(page, "#name", "Jürgen Größ");
+    await typeInto(page, "#key", issue("2020-01-01"));
+    await page.waitForFunction(() => document.getElementById("verdict").className === "expired");
+    shown = await readout(page);
+    assert.match(shown.verdict, /^Expired: this license was issued for this name, and its last day was 2020-01-01 \(\d+ days ago\)\.$/);
+    assert.match(shown.details.Expires, /^2020-01-01 \(expired \d+ days ago\)$/);
+
+    // A plain key still reads as one.
+    await typeInto(page, "#key", library.issueKey(known.private_key, "Jürgen Größ", { encoding: "windows-1252" }));
+    shown = await readout(page);
+    assert.deepEqual([shown.verdict, shown.kind], ["Valid: this key was issued for this name.", "valid"]);
+    assert.equal(shown.details.Edition, undefined);
     assert.deepEqual(errors, []);
 });

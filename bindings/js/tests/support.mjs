@@ -24,7 +24,7 @@ export const { VornCrypt, ORDER, ENCODINGS } = await import(pathToFileURL(join(p
 export const requireModule = createRequire(join(setting("VORNCRYPT_JS_MODULES"), "index.js"));
 
 // The lines of the known answers, each its keyword and its fields.
-function knownLines() {
+export function knownLines() {
     return readFileSync(setting("VORNCRYPT_KNOWN_ANSWERS"), "utf8")
         .split("\n")
         .filter((line) => line !== "" && !line.startsWith("#"))
