@@ -1,0 +1,53 @@
+# shellcheck shell=bash
+# Batches of many names, and the progress a long batch shows on a terminal.
+# 100,000 names issued in one process, each with a key of its own, and
+# every line checked in one process; under qemu, whose processors run some
+# twenty times slower, a tenth of them.
+batch=100000
+((${#emulator[@]} && !windows)) && batch=10000
+seq -f 'Customer %06g' 1 "$batch" >"$work/many"
+timeout --kill-after=5 600 "${tool[@]}" sign "$work/key" - <"$work/many" 2>"$work/stderr" |
+    tr -d '\r' >"$work/many_issued"
+code=${PIPESTATUS[0]}
+if [[ $code == 0 && ! -s $work/stderr ]] && cut -f1 "$work/many_issued" | cmp -s - "$work/many" &&
+    [[ -z $(cut -f2 "$work/many_issued" | grep -Ev '^[0-9a-f]{132}$') &&
+        $(cut -f2 "$work/many_issued" | sort -u | wc -l) == "$batch" ]]; then
+    pass
+else
+    fail "$batch names: status $code, $(wc -l <"$work/many_issued") lines, $(head -c 300 "$work/stderr")"
+fi
+verdicts=$(timeout --kill-after=5 600 "${tool[@]}" verify "$public" - <"$work/many_issued" |
+    tr -d '\r' | sort | uniq -c)
+code=${PIPESTATUS[0]}
+[[ $code == 0 && $verdicts =~ ^\ *$batch\ valid$ ]] && pass || fail "$batch keys checked: $code '$verdicts'"
+
+# On a terminal a long batch shows its progress, and the time left when its
+# input is a file. Twice the batch's lines take seconds even on a fast
+# machine; the pipe pauses for longer than the delay before progress shows.
+if ((!windows)) && command -v script >/dev/null; then
+    cat "$work/many_issued" "$work/many_issued" >"$work/long"
+    for source in file pipe; do
+        if [[ $source == file ]]; then
+            redirect="<'$work/long'"
+            lines=$((2 * batch))
+        else
+            redirect="< <(head -n 1000 '$work/long'; sleep 1.5; sed -n 1001,2000p '$work/long')"
+            lines=2000
+        fi
+        # script runs its command with $SHELL, which a bare environment lacks.
+        SHELL=$BASH timeout --kill-after=5 600 script -qec \
+            "$(printf '%q ' "${tool[@]}") verify '$public' - $redirect >/dev/null; echo status \$?" \
+            /dev/null >"$work/typescript"
+        shown=$(tr '\r' '\n' <"$work/typescript")
+        left=0
+        grep -Eq '^[0-9]+ names, [0-9]+ a second, ([0-9]+ min )?[0-9]+ s left' <<<"$shown" && left=1
+        if grep -Eq '^[0-9]+ names, [0-9]+ a second' <<<"$shown" && grep -q "^$lines names" <<<"$shown" &&
+            grep -q 'status 0' <<<"$shown" && [[ $left == $([[ $source == file ]] && echo 1 || echo 0) ]]; then
+            pass
+        else
+            fail "progress on a terminal, input from a $source: $(head -c 400 <<<"$shown")"
+        fi
+    done
+    run_with_input "$work/long" verify "$public" -
+    [[ -z $err ]] && pass || fail "progress shown off a terminal: '${err:0:200}'"
+fi
