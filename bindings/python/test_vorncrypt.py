@@ -550,6 +550,7 @@ def test_read_key_file_reads_a_1x_file_with_a_warning(library, tmp_path, data, k
     known_key_file(public="x{q:x}"),
     known_key_file() + b"\n",                               # a third line
     known_key_file(private="0{d:064x}", public="{q:064x}", end="\r\n", last_end="\r\n"),
+    known_key_file(private="000{d:064x}", public="{q:064x}"),  # whole without its last byte
 ])
 def test_read_key_file_refuses_other_forms_and_damage(library, tmp_path, data):
     with pytest.raises(ValueError):

@@ -51,3 +51,24 @@ if ((!windows)) && command -v script >/dev/null; then
     run_with_input "$work/long" verify "$public" -
     [[ -z $err ]] && pass || fail "progress shown off a terminal: '${err:0:200}'"
 fi
+
+# On a terminal, progress waits a second before it shows, so a short batch
+# shows none; the time left counts the bytes read with their line ends, so
+# at the end of a file of short lines none is left.
+if ((!windows)) && command -v script >/dev/null; then
+    printf 'Ada\nBob\nCy\n' >"$work/few"
+    head -c $((2 * batch)) /dev/zero | tr '\0' a | sed 's/./&\n/g' | head -n "$batch" >"$work/short_lines"
+    for input in few short_lines; do
+        SHELL=$BASH timeout --kill-after=5 600 script -qec \
+            "$(printf '%q ' "${tool[@]}") sign '$work/key' - <'$work/$input' >/dev/null; echo status \$?" \
+            /dev/null >"$work/typescript"
+        shown=$(tr '\r' '\n' <"$work/typescript" | grep -v '^ *$')
+        if [[ $input == few ]]; then
+            [[ $shown == 'status 0' ]] && pass || fail "progress of a short batch: '${shown:0:300}'"
+        else
+            last=$(grep names <<<"$shown" | tail -1)
+            [[ $last =~ ^$batch\ names,\ [0-9]+\ a\ second,\ 0\ s\ left\ *$ ]] && pass ||
+                fail "the last progress of a file of short lines: '$last'"
+        fi
+    done
+fi

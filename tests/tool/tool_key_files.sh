@@ -125,7 +125,8 @@ check_tool "a key from a 1.x key file verifies" 0 '^valid$' '^$' verify "$known_
 # new form lacks its public key or holds another; a 1.x file cut short
 # lacks its line end. The longest files taken are 147 bytes (66 in the
 # 1.x form), both lines with all 64 digits and CRLF; one byte more is too
-# long even when its digits are leading zeros.
+# long even when its digits are leading zeros, and even when the file
+# without its last byte would be a key file.
 zeros64() { printf '%64s' "$1" | tr ' ' 0; }
 full=$(<"$work/known_form")
 first_line=${full%%$'\n'*}
@@ -149,6 +150,7 @@ public_not_hex|its public key is not a hex number|$first_line\npublic x$known_pu
 private_zero|its private key is not in 1 .. n-1|private 0\npublic $known_public\n
 three_lines|it holds more than two lines|$full\n\n
 one_byte_too_long|it is longer than a key file|private 0$longest_private\r\npublic $longest_public\r\n
+too_long_whole_without_its_last_byte|it is longer than a key file|private 000$longest_private\npublic $longest_public\n
 EOF2
 printf 'private %s\r\npublic %s\r\n' "$longest_private" "$longest_public" >"$work/longest"
 printf '%s\r\n' "$longest_private" >"$work/longest_first_form"

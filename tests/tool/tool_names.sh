@@ -81,3 +81,57 @@ done <<EOF
 80_UTF-8_bytes yes UTF-8 $u40
 40_windows-1252_bytes no windows-1252 $u40
 EOF
+
+# UTF-8 at the edges of its forms, through standard input, which passes
+# bytes untranslated on both systems: the first and last character of
+# each length and those beside the surrogates are names; overlong forms,
+# surrogates, values past U+10FFFF and cut or stray bytes are not. U+0000
+# is refused, not taken as the name's end.
+while read -r hex _; do printf "a$(sed 's/../\\x&/g' <<<"$hex")z\n"; done >"$work/edges" <<'EOF2'
+7f U+007F
+c280 U+0080
+dfbf U+07FF
+e0a080 U+0800
+ed9fbf U+D7FF
+ee8080 U+E000
+efbfbf U+FFFF
+f0908080 U+10000
+f48fbfbf U+10FFFF
+c080 overlong
+c1bf overlong
+e09fbf overlong
+f08fbfbf overlong
+eda080 U+D800
+edbfbf U+DFFF
+f4908080 U+110000
+f5808080 no lead
+80 stray
+e282 cut
+ff no lead
+00 U+0000
+EOF2
+run_with_input "$work/edges" sign "$work/key" -
+printf '%s\n' "$out" >"$work/edges_issued"
+expected_refusals=$(for line in {10..20}; do
+    byte=$(sed -n "${line}p" "$work/edges" | od -An -tx1 -j1 -N1 | tr -d ' ')
+    echo "vorncrypt: line $line: the name is not UTF-8: byte 0x$byte at position 2 starts no character"
+done; echo "vorncrypt: line 21: the name holds the character U+0000, which would end it")
+[[ $code == 2 && $(cut -f1 "$work/edges_issued") == "$(head -n 9 "$work/edges")" && $err == "$expected_refusals" ]] &&
+    pass || fail "names at the edges of UTF-8: status $code, stderr '$err'"
+run_with_input "$work/edges_issued" verify "$public" -
+[[ $code == 0 && $out == $(printf 'valid%.0s\n' {1..9}) ]] && pass ||
+    fail "keys of names at the edges of UTF-8: status $code, '$out', stderr '$err'"
+
+if ((code_pages)); then
+    # A zero byte in the converted name would end it for CalcUserCRC: each
+    # character of UTF-16LE has one, so no name can be written in it.
+    check_tool "a name whose conversion holds a zero byte" 2 '^$' \
+        "^vorncrypt: the name's character U\\+0041 'A' cannot be written in UTF-16LE$" \
+        sign --encoding UTF-16LE "$work/key" "Ada"
+    # A converted name may be of any length: 300 characters, 300 bytes.
+    u300=$(printf 'ü%.0s' {1..300})
+    check_tool "a name of 300 windows-1252 bytes" 0 '^[0-9a-f]{132}$' "$shortened" \
+        sign --encoding windows-1252 "$work/key" "$u300"
+    check_tool "the key of 300 windows-1252 bytes verifies" 0 '^valid$' '^$' \
+        verify --encoding windows-1252 "$public" "$u300" "$out"
+fi
