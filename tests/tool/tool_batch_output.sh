@@ -109,7 +109,7 @@ wait
 # starts with upwards gives either its whole output or that message. The
 # sanitizers reserve far more memory than any such limit, and wine and
 # qemu are programs of their own under it.
-if ((native_linux)) && ! grep -qa __asan_init "${tool[0]}"; then
+if ((native_linux && !sanitized)); then
     { echo Ada; head -c 65536 /dev/zero | tr '\0' y; echo; echo Bob; } >"$work/memory_names"
     limit=2000
     until (ulimit -v $limit; "${tool[@]}" --version) >/dev/null 2>&1 || ((limit > 100000)); do

@@ -124,10 +124,13 @@ run_with_input "$work/edges_issued" verify "$public" -
 
 if ((code_pages)); then
     # A zero byte in the converted name would end it for CalcUserCRC: each
-    # character of UTF-16LE has one, so no name can be written in it.
-    check_tool "a name whose conversion holds a zero byte" 2 '^$' \
-        "^vorncrypt: the name's character U\\+0041 'A' cannot be written in UTF-16LE$" \
-        sign --encoding UTF-16LE "$work/key" "Ada"
+    # character of UTF-16LE has one, so no name can be written in it. (The
+    # code pages Windows converts to hold no such character.)
+    if ((!windows)); then
+        check_tool "a name whose conversion holds a zero byte" 2 '^$' \
+            "^vorncrypt: the name's character U\\+0041 'A' cannot be written in UTF-16LE$" \
+            sign --encoding UTF-16LE "$work/key" "Ada"
+    fi
     # A converted name may be of any length: 300 characters, 300 bytes.
     u300=$(printf 'ü%.0s' {1..300})
     check_tool "a name of 300 windows-1252 bytes" 0 '^[0-9a-f]{132}$' "$shortened" \

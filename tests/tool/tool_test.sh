@@ -47,6 +47,10 @@ fi
 # Linux run natively, where the kernel's behaviour of files, pipes and
 # signals is what the tests look at.
 native_linux=$((!${#emulator[@]}))
+# Built with AddressSanitizer, which reserves more memory than a limit on
+# it leaves and slows the tool down some tenfold.
+sanitized=0
+grep -qa __asan_init "${tool[-1]}" && sanitized=1
 
 # Sets out, err and code. Every run has a time limit, so that a tool that
 # waits for ever fails its case instead of hanging the suite; Windows
