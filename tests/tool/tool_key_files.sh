@@ -110,6 +110,11 @@ key_mode_is_private "$work/first_form" && pass || fail "the rewritten key file's
 grep -qzF "$(<"$work/known_form")" "$here/../../docs/tool.md" && pass ||
     fail "docs/tool.md does not show the key file of the known answers"
 check_tool "the rewritten key file is read without a warning" 0 "^$known_public\$" '^$' pubkey "$work/first_form"
+: >"$work/first_form.new"
+check_tool "pubkey --rewrite beside a new file left behind" 1 '^$' \
+    "^vorncrypt: cannot rewrite key file '$work/first_form': '$work/first_form.new': File exists$" \
+    pubkey --rewrite "$work/first_form"
+cmp -s "$work/first_form" "$work/known_form" && pass || fail "a refused rewrite changed the key file"
 
 # A 1.x key file is still read, with a warning that says how to mend it.
 printf '%s\r\n' "$known_private" >"$work/first_form_crlf"
@@ -173,7 +178,7 @@ if ((!windows)); then
     printf '%s\n' "$known_private" >"$work/unmended"
     chmod 600 "$work/unmended"
     said=$(limited pubkey --rewrite "$work/unmended")
-    [[ $said =~ "cannot rewrite key file '$work/unmended': File too large"$'\n'"status 1"$ &&
+    [[ $said =~ "cannot rewrite key file '$work/unmended': '$work/unmended.new': File too large"$'\n'"status 1"$ &&
         $(<"$work/unmended") == "$known_private" && ! -e $work/unmended.new ]] && pass ||
         fail "pubkey --rewrite of a file that cannot grow: $said"
 fi

@@ -159,7 +159,10 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
 KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
     const std::string written = std::string(path) + ".new";
     KeyFileResult result = CreatePrivateFile(written.c_str(), bytes, size);
-    if (result.outcome != KeyFileOutcome::kOk) return result;
+    if (result.outcome != KeyFileOutcome::kOk) {
+        result.detail = "'" + written + "': " + result.detail;  // a file left by another run
+        return result;
+    }
     const std::wstring wide_written = WidePath(written.c_str());
     if (!MoveFileExW(wide_written.c_str(), WidePath(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
