@@ -4,7 +4,7 @@
 # it keeps its keys and how its batches write their output.
 #
 # tool_test.sh --version X.Y.Z [--emulator COMMAND] [--freed-hex-probe LIBRARY]
-#              [--name-host HOST] TOOL SECTION
+#              [--name-host HOST] [--shared FOLDER] TOOL SECTION
 #   --version          the version the tool must report, the project's
 #   --emulator         runs TOOL under COMMAND, its words split at spaces
 #                      (wine for vorncrypt.exe, qemu for other processors)
@@ -12,18 +12,22 @@
 #                      blocks (Linux builds without sanitizers)
 #   --name-host        a host program of the same build that checks a key
 #                      for a name given as the bytes it passes
+#   --shared           a folder where a section leaves what a later one
+#                      checks (the build's, by default a scratch one)
 #   SECTION            the cases of tool_SECTION.sh beside this file
 set -u
 emulator=()
 probe=
 version=
 name_host=
+shared=
 while [[ $1 == --* ]]; do
     case $1 in
         --version) version=$2 ;;
         --emulator) read -ra emulator <<<"$2" ;;
         --freed-hex-probe) probe=$2 ;;
         --name-host) name_host=$2 ;;
+        --shared) shared=$2 ;;
         *) echo "tool_test.sh: unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -33,6 +37,8 @@ section=$2
 here=$(dirname "${BASH_SOURCE[0]}")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+[[ -n $shared ]] || shared=$work
+mkdir -p "$shared"
 # shellcheck source=../shell/checks.sh
 source "$here/../shell/checks.sh"
 
