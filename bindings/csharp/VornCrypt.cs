@@ -20,6 +20,7 @@
 //
 // Keys, at the end, checks and issues registration keys in one call each.
 using System;
+using System.IO;
 using System.Runtime.InteropServices;
 using System.Security.Cryptography;
 using System.Text;
@@ -99,31 +100,33 @@ public static class Native {
     public static extern void VornCrypt_Quit();
 
     // Public-key operations; they need VornCrypt_Init first. Numbers the C
-    // side takes as const go by ref too and come back unchanged.
+    // side takes as const go [In] ref: copied in, never back, so no copy of
+    // a secret is made on the way out.
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
     public static extern void VornCrypt_MakePublicKey(out BigNumber publicKey,
-                                                      ref BigNumber privateKey);
+                                                      [In] ref BigNumber privateKey);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern void VornCrypt_EncodeSecret(ref BigNumber publicKey,
+    public static extern void VornCrypt_EncodeSecret([In] ref BigNumber publicKey,
                                                      out BigNumber message,
                                                      ref BigNumber oneTimeInSharedOut);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern void VornCrypt_DecodeSecret(ref BigNumber privateKey,
-                                                     ref BigNumber message,
+    public static extern void VornCrypt_DecodeSecret([In] ref BigNumber privateKey,
+                                                     [In] ref BigNumber message,
                                                      out BigNumber shared);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern void VornCrypt_Sign(ref BigNumber privateKey, ref BigNumber oneTime,
-                                             ref BigNumber value, ref NumberPair pair);
+    public static extern void VornCrypt_Sign([In] ref BigNumber privateKey,
+                                             [In] ref BigNumber oneTime, [In] ref BigNumber value,
+                                             ref NumberPair pair);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern void VornCrypt_EncodePublic(ref BigNumber privateKey,
-                                                     ref BigNumber oneTime, ref BigNumber value,
-                                                     ref NumberPair pair);
+    public static extern void VornCrypt_EncodePublic([In] ref BigNumber privateKey,
+                                                     [In] ref BigNumber oneTime,
+                                                     [In] ref BigNumber value, ref NumberPair pair);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern int VornCrypt_Verify(ref BigNumber publicKey, ref BigNumber value,
-                                              ref NumberPair pair);
+    public static extern int VornCrypt_Verify([In] ref BigNumber publicKey,
+                                              [In] ref BigNumber value, [In] ref NumberPair pair);
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
-    public static extern void VornCrypt_DecodePublic(ref BigNumber publicKey,
-                                                     out BigNumber value, ref NumberPair pair);
+    public static extern void VornCrypt_DecodePublic([In] ref BigNumber publicKey,
+                                                     out BigNumber value, [In] ref NumberPair pair);
 
     // Pair bracket, and the pair text reader (1 when both numbers were read).
     [DllImport(Library, CallingConvention = Cdecl, ExactSpelling = true)]
@@ -160,6 +163,7 @@ public static class Text {
     // The checksum of the cooked user name: of its bytes, or of the string
     // in encoding.
     public static uint CalcUserCRC(byte[] name) {
+        Loading.Require();
         return Native.CalcUserCRC(Bytes(name));
     }
 
@@ -172,6 +176,46 @@ public static class Text {
     }
 }
 
+// The library loaded and its tables built, once, on first use. Where it
+// cannot be loaded, the error names every place the loader looked.
+static class Loading {
+    static readonly object Lock = new object();
+    static bool ready;
+
+    public static void Require() {
+        lock (Lock) {
+            if (ready) return;
+            int status;
+            try {
+                status = Native.VornCrypt_Init();
+            } catch (DllNotFoundException missing) {
+                throw new DllNotFoundException(Searched(), missing);
+            }
+            if (status != 0) throw new OutOfMemoryException("VornCrypt_Init: out of memory");
+            ready = true;
+        }
+    }
+
+    // The places the system's loader searches for the library, in its
+    // order, and how to add one.
+    static string Searched() {
+        bool windows = Path.DirectorySeparatorChar == '\\';
+        string file = windows ? "VornCrypt.dll" : "libVornCrypt.so";
+        string variable = windows ? "PATH" : "LD_LIBRARY_PATH";
+        var places = new System.Collections.Generic.List<string>();
+        places.Add(Path.Combine(AppDomain.CurrentDomain.BaseDirectory, file));
+        if (windows) places.Add(Path.Combine(Environment.SystemDirectory, file));
+        string folders = Environment.GetEnvironmentVariable(variable) ?? "";
+        foreach (string folder in folders.Split(Path.PathSeparator)) {
+            if (folder.Length > 0) places.Add(Path.Combine(folder, file));
+        }
+        string system = windows ? "" : ", and the system's library folders (ld.so.cache)";
+        return "the VornCrypt library is in none of " + string.Join(", ", places.ToArray()) +
+               system + ": put " + file + "'s folder on " + variable +
+               (windows ? " or beside the program" : "");
+    }
+}
+
 // Registration keys: the vendor issues a key for a customer's name with
 // the private key, and the program checks it with the public key alone.
 // Keys are pair text, 132 hex digits; Check reads them as customers type
@@ -181,15 +225,36 @@ public static class Text {
 //
 // Keys builds the library's tables on first use (VornCrypt_Init); a host
 // that calls VornCrypt_Quit calls VornCrypt_Init again before using Keys.
+// A library that cannot be loaded throws DllNotFoundException naming the
+// places searched.
+//
+// Names follow the vorncrypt tool's rules: Issue refuses a name that cooks
+// to nothing (ArgumentException), as all such names would share one key,
+// and one that is no valid Unicode (EncoderFallbackException, an
+// ArgumentException); past 79 bytes once cooked, of which only the first 79
+// count, it raises Warning and issues the key.
 public static class Keys {
-    // n, the base point's order, the bound of private keys.
+    // n, the base point's order. Private keys and one-time numbers lie in
+    // 1 .. n - 1, as zero modulo n would sign without a key or give it away.
     static readonly BigNumber Order =
         Hex("1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111", "order");
     const int Words = 16;
+    // Only this many bytes of a cooked name count in its checksum.
+    public const int CountedNameBytes = 79;
 
-    static Keys() {
-        if (Native.VornCrypt_Init() != 0) throw new OutOfMemoryException("VornCrypt_Init");
-    }
+    // Raised with the reason when a key is issued for a poor name; with no
+    // handler, the reason goes to standard error.
+    public static event Action<string> Warning;
+
+    // Fills its argument with secure random bytes; tests put a fixed
+    // source here.
+    internal static Action<byte[]> FillRandom = bytes => {
+        using (var random = RandomNumberGenerator.Create()) random.GetBytes(bytes);
+    };
+
+    // Shown every buffer that holds a secret, when it is made; tests check
+    // that each is wiped.
+    internal static Action<Array> SecretMade;
 
     // True when keyText is a key issued for name's bytes in encoding under
     // publicKeyHex; false for any other text and for a public key that is
@@ -246,6 +311,8 @@ public static class Keys {
     static bool CheckBytes(string publicKeyHex, byte[] name, string keyText) {
         if (publicKeyHex == null) throw new ArgumentNullException("publicKeyHex");
         if (keyText == null) throw new ArgumentNullException("keyText");
+        Loading.Require();
+        if (HoldsZero(name)) return false;
         BigNumber publicKey = Hex(publicKeyHex, "publicKeyHex");
         byte[] typed = Text.Bytes(keyText, Text.Utf8);
         byte[] cooked = new byte[typed.Length];
@@ -258,21 +325,69 @@ public static class Keys {
 
     static string IssueBytes(string privateKeyHex, byte[] name, int group) {
         if (privateKeyHex == null) throw new ArgumentNullException("privateKeyHex");
-        if (group < 0) throw new ArgumentOutOfRangeException("group");
-        BigNumber privateKey = Hex(privateKeyHex, "privateKeyHex");
-        if (IsZero(privateKey) || !Less(privateKey, Order)) {
-            throw new ArgumentOutOfRangeException("privateKeyHex", "not in 1 .. n - 1");
+        if (group < 0) throw new ArgumentOutOfRangeException("group", "must not be negative");
+        Loading.Require();
+        BigNumber privateKey = Secret();
+        try {
+            ReadHex(privateKey, privateKeyHex, "privateKeyHex");
+            if (IsZero(privateKey) || !Less(privateKey, Order)) {
+                throw new ArgumentOutOfRangeException("privateKeyHex", "not in 1 .. n - 1");
+            }
+            CheckIssuable(name);
+            BigNumber checksum = Checksum(Native.CalcUserCRC(name));
+            NumberPair pair = NumberPair.Create();
+            // Should r come out zero, the library leaves it so: sign again.
+            do {
+                BigNumber oneTime = OneTimeNumber();
+                Native.VornCrypt_Sign(ref privateKey, ref oneTime, ref checksum, ref pair);
+                Array.Clear(oneTime.Word, 0, oneTime.Word.Length);
+            } while (pair.First.Word[0] == 0);
+            return Grouped(PairText(pair), group);
+        } finally {
+            Array.Clear(privateKey.Word, 0, privateKey.Word.Length);
         }
-        BigNumber checksum = Checksum(Native.CalcUserCRC(name));
-        NumberPair pair = NumberPair.Create();
-        // Should r come out zero, the library leaves it so: sign again.
-        do {
-            BigNumber oneTime = OneTimeNumber();
-            Native.VornCrypt_Sign(ref privateKey, ref oneTime, ref checksum, ref pair);
-            Array.Clear(oneTime.Word, 0, oneTime.Word.Length);
-        } while (pair.First.Word[0] == 0);
-        Array.Clear(privateKey.Word, 0, privateKey.Word.Length);
-        return Grouped(PairText(pair), group);
+    }
+
+    // The vorncrypt tool's rules for the names it issues keys for; name is
+    // zero-terminated. One byte past the counted ones shows whether there
+    // are more.
+    static void CheckIssuable(byte[] name) {
+        if (HoldsZero(name)) {
+            throw new ArgumentException("the name holds a zero character, where the library " +
+                                        "would see it end", "name");
+        }
+        byte[] cooked = new byte[CountedNameBytes + 2];
+        Native.CookText(cooked, name, cooked.Length);
+        int length = Array.IndexOf(cooked, (byte)0);
+        if (length == 0) {
+            throw new ArgumentException("the name is empty once its spaces are dropped, so it " +
+                                        "has no key of its own", "name");
+        }
+        if (length > CountedNameBytes) {
+            Warn("only the first " + CountedNameBytes + " bytes of the cooked name count, so " +
+                 "every name that shares them shares the key");
+        }
+    }
+
+    // A zero before the terminator: the library would see only the text
+    // before it.
+    static bool HoldsZero(byte[] terminated) {
+        return Array.IndexOf(terminated, (byte)0) < terminated.Length - 1;
+    }
+
+    static void Warn(string reason) {
+        Action<string> handlers = Warning;
+        if (handlers != null) {
+            handlers(reason);
+        } else {
+            Console.Error.WriteLine("warning: " + reason);
+        }
+    }
+
+    static BigNumber Secret() {
+        BigNumber number = BigNumber.Create();
+        if (SecretMade != null) SecretMade(number.Word);
+        return number;
     }
 
     static string Grouped(string text, int group) {
@@ -285,21 +400,25 @@ public static class Keys {
         return grouped.ToString();
     }
 
-    // Uniform in 1 .. n - 1: 241 random bits, drawn again until below n.
+    // Uniform in 1 .. n - 1: n lies between 2^240 and 2^241, so 241 random
+    // bits are drawn, again until they fall below n, which takes fewer than
+    // two draws on average.
     static BigNumber OneTimeNumber() {
         byte[] bytes = new byte[32];
-        using (var random = RandomNumberGenerator.Create()) {
+        if (SecretMade != null) SecretMade(bytes);
+        BigNumber k = Secret();
+        try {
             while (true) {
-                random.GetBytes(bytes);
-                BigNumber k = BigNumber.Create();
+                FillRandom(bytes);
                 for (int i = 0; i < Words; ++i) {
                     k.Word[1 + i] = (ushort)(bytes[2 * i] | bytes[2 * i + 1] << 8);
                 }
                 k.Word[Words] &= 1;
                 k.Word[0] = Words;
-                Array.Clear(bytes, 0, bytes.Length);
                 if (Less(k, Order) && !IsZero(k)) return k;
             }
+        } finally {
+            Array.Clear(bytes, 0, bytes.Length);
         }
     }
 
@@ -314,12 +433,17 @@ public static class Keys {
     // Hex digits of a number below 2^256, as 16 words; leading zeros are
     // no digits of it.
     static BigNumber Hex(string digits, string what) {
+        BigNumber number = BigNumber.Create();
+        ReadHex(number, digits, what);
+        return number;
+    }
+
+    static void ReadHex(BigNumber number, string digits, string what) {
         string hex = digits.Length > 1 ? digits.TrimStart('0') : digits;
         if (digits.Length > 0 && hex.Length == 0) hex = "0";
         if (hex.Length == 0 || hex.Length > 4 * Words) {
             throw new FormatException(what + " is not 1 to 64 hex digits");
         }
-        BigNumber number = BigNumber.Create();
         for (int i = 0; i < hex.Length; ++i) {
             int digit = Uri.IsHexDigit(hex[hex.Length - 1 - i])
                             ? Uri.FromHex(hex[hex.Length - 1 - i]) : -1;
@@ -327,7 +451,6 @@ public static class Keys {
             number.Word[1 + i / 4] |= (ushort)(digit << (4 * (i % 4)));
         }
         number.Word[0] = Words;
-        return number;
     }
 
     // With no early exit: keys and one-time numbers pass through these.

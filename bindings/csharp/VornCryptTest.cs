@@ -14,6 +14,7 @@ static class VornCryptTest {
     static int passed;
     static int failed;
     static Dictionary<string, string> known;
+    static List<string[]> lines;
 
     static void Check(bool condition, string what) {
         if (condition) {
@@ -302,7 +303,7 @@ static class VornCryptTest {
             Check(Throws<FormatException>(() => Keys.Check(bad, "Ada", key)), "public key " + bad);
             Check(Throws<FormatException>(() => Keys.Issue(bad, "Ada")), "private key " + bad);
         }
-        string order = "1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111";
+        string order = Order;
         foreach (string bad in new[] { "0", "000", order, "1" + order.Substring(1).Replace('0', 'f') }) {
             Check(Throws<ArgumentOutOfRangeException>(() => Keys.Issue(bad, "Ada")),
                   "private key out of range: " + bad);
@@ -315,6 +316,11 @@ static class VornCryptTest {
         Check(Throws<ArgumentOutOfRangeException>(() => Keys.Issue(d, "Ada", -1)), "group -1");
         Check(Throws<EncoderFallbackException>(() => Keys.Issue(d, "Łukasz", Windows1252)),
               "issue, a name the encoding cannot hold");
+        Check(Throws<ArgumentException>(() => Keys.Issue(d, "Ada Lovelace\0!")),
+              "a name with a zero character is not issued");
+        Check(!Keys.Check(q, "Ada Lovelace\0!", key), "a name with a zero character has no key");
+        Check(!Keys.Check(q, Encoding.ASCII.GetBytes("Ada Lovelace\0!"), key),
+              "nor do bytes with a zero");
         foreach (string unusable in new[] { "0", "1" }) {
             Check(!Keys.Check(unusable, "Ada Lovelace", key), "unusable public key " + unusable);
         }
@@ -323,10 +329,174 @@ static class VornCryptTest {
         }
     }
 
+    // The rule lines of one keyword, without it.
+    static IEnumerable<string[]> Rules(string keyword) {
+        return lines.Where(fields => fields[0] == keyword)
+                    .Select(fields => fields.Skip(1).ToArray());
+    }
+
+    // A name of the rule lines; lone surrogates stay.
+    static string NameOf(string[] codePoints) {
+        var name = new StringBuilder();
+        foreach (string point in codePoints) {
+            int c = Convert.ToInt32(point, 16);
+            if (c >= 0xD800 && c < 0xE000) {
+                name.Append((char)c);
+            } else {
+                name.Append(char.ConvertFromUtf32(c));
+            }
+        }
+        return name.ToString();
+    }
+
+    // The one-time numbers' source for the tests: each draw takes the next
+    // number, as 32 bytes, least significant first.
+    static Queue<string> draws;
+    static int drawn;
+
+    static void QueueDraws(params string[] hex) {
+        draws = new Queue<string>(hex);
+        drawn = 0;
+        Keys.FillRandom = bytes => {
+            BigNumber number = FromHex(draws.Dequeue());
+            for (int i = 0; i < 16; ++i) {
+                bytes[2 * i] = (byte)number.Word[1 + i];
+                bytes[2 * i + 1] = (byte)(number.Word[1 + i] >> 8);
+            }
+            ++drawn;
+        };
+    }
+
+    // The key for name that the one-time number oneTimeHex gives, signed
+    // here through the library itself.
+    static string KeyWithOneTime(string name, string oneTimeHex) {
+        BigNumber d = Known("private_key");
+        BigNumber k = FromHex(oneTimeHex);
+        BigNumber checksum = FromHex(Text.CalcUserCRC(name).ToString("x"));
+        NumberPair pair = NumberPair.Create();
+        Native.VornCrypt_Sign(ref d, ref k, ref checksum, ref pair);
+        return Keys.PairText(pair);
+    }
+
+    const string Order = "1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111";
+
+    // One-time numbers are 241 bits, drawn again until they lie in
+    // 1 .. n - 1: the source's bytes are masked, never counted on.
+    static void TestOneTimeNumbers() {
+        Action<byte[]> system = Keys.FillRandom;
+        string d = known["private_key"];
+        QueueDraws("ffff000000000000000000000000000000000000000000000000000000000005");
+        CheckEqual(Keys.Issue(d, "Ada Lovelace"),
+                   KeyWithOneTime("Ada Lovelace",
+                                  "1000000000000000000000000000000000000000000000000000000000005"),
+                   "bit 240 is drawn, the bits above it are not");
+        CheckEqual(drawn.ToString(), "1", "one draw is enough for a number below n");
+        string nPlusOne = Order.Substring(0, Order.Length - 1) + "2";
+        string nMinusOne = Order.Substring(0, Order.Length - 1) + "0";
+        QueueDraws(new string('f', 64), "0", Order, nPlusOne, "abc");
+        CheckEqual(Keys.Issue(d, "Ada Lovelace"), KeyWithOneTime("Ada Lovelace", "abc"),
+                   "numbers of n or more and zero are drawn again");
+        CheckEqual(drawn.ToString(), "5", "each number outside 1 .. n - 1 is drawn again");
+        QueueDraws(nMinusOne);
+        CheckEqual(Keys.Issue(d, "Ada Lovelace"), KeyWithOneTime("Ada Lovelace", nMinusOne),
+                   "n - 1 is drawn");
+        string name = NameOf(Rules("value_name").First());
+        foreach (string[] line in Rules("grouped_text")) {
+            QueueDraws(known["one_time"]);
+            CheckEqual(Keys.Issue(d, name, int.Parse(line[0])), line[1], "grouped_text " + line[0]);
+        }
+        Keys.FillRandom = system;
+    }
+
+    // Every buffer that held a secret is zero once the key is issued, or
+    // refused.
+    static void TestSecretsAreWiped() {
+        var secrets = new List<Array>();
+        Keys.SecretMade = secrets.Add;
+        Keys.Issue(known["private_key"], "Ada Lovelace");
+        Check(secrets.Count == 3, "the private key, the one-time number and its bytes: " +
+                                      secrets.Count);
+        Check(secrets.All(buffer => buffer.Cast<object>().All(x => Convert.ToInt32(x) == 0)),
+              "each is wiped after issuing");
+        secrets.Clear();
+        Check(Throws<ArgumentException>(() => Keys.Issue(known["private_key"], " ")),
+              "a refused name");
+        Check(secrets.Count == 1 && secrets[0].Cast<object>().All(x => Convert.ToInt32(x) == 0),
+              "the private key is wiped after a refusal");
+        Keys.SecretMade = null;
+    }
+
+    // The rule lines of known_answers.txt: the key text, the names refused,
+    // and the warning past 79 cooked bytes, which issues all the same.
+    static void TestRuleLines() {
+        string d = known["private_key"];
+        string q = Public();
+        foreach (string[] line in Rules("pair_text")) {
+            NumberPair pair = NumberPair.Create();
+            pair.First = FromHex(line[0]);
+            pair.Second = FromHex(line[1]);
+            CheckEqual(Keys.PairText(pair), line[2], "pair_text " + line[0] + " " + line[1]);
+            NumberPair back;
+            Check(Native.AssembleKeys(out back, Z(line[2])) == 1 && ToHex(back.First) == line[0] &&
+                      ToHex(back.Second) == line[1],
+                  "the pair text reads back: " + line[2]);
+        }
+        foreach (string[] line in Rules("empty_name")) {
+            string name = NameOf(line);
+            bool refused = false;
+            try {
+                Keys.Issue(d, name);
+            } catch (ArgumentException refusal) {
+                refused = refusal.Message.Contains("empty once its spaces are dropped");
+            }
+            Check(refused, "a name that cooks to nothing is refused: '" + name + "'");
+        }
+        foreach (string[] line in Rules("invalid_name")) {
+            string name = NameOf(line);
+            Check(Throws<EncoderFallbackException>(() => Keys.Issue(d, name)),
+                  "a name of no valid Unicode is refused: " + string.Join(" ", line));
+            byte[] replaced = new UTF8Encoding(false, false).GetBytes(name);
+            Check(!Keys.Check(q, name, Keys.Issue(d, replaced)),
+                  "no key checks for a name of no valid Unicode: " + string.Join(" ", line));
+        }
+        var warnings = new List<string>();
+        Action<string> record = warnings.Add;
+        Keys.Warning += record;
+        foreach (string keyword in new[] { "long_name", "full_name" }) {
+            foreach (string[] line in Rules(keyword)) {
+                warnings.Clear();
+                string name = NameOf(line);
+                string key = Keys.Issue(d, name);
+                CheckEqual(warnings.Count.ToString(), keyword == "long_name" ? "1" : "0",
+                           "warnings for " + keyword + " " + string.Join(" ", line));
+                Check(warnings.All(w => w.Contains("79")), "the warning says how many bytes count");
+                Check(Keys.Check(q, name, key), "the key checks: " + string.Join(" ", line));
+            }
+        }
+        Keys.Warning -= record;
+    }
+
+    // Run without the library: the error names where it was looked for.
+    static int MissingLibrary(string folder) {
+        try {
+            Keys.Check("1", "Ada", "00");
+        } catch (DllNotFoundException missing) {
+            string wanted = Path.Combine(folder, "libVornCrypt.so");
+            Check(missing.Message.Contains(wanted) && missing.Message.Contains("LD_LIBRARY_PATH"),
+                  "the error names " + wanted + ": " + missing.Message);
+        }
+        Check(failed == 0 && passed == 1, "DllNotFoundException for a missing library");
+        Console.WriteLine(passed + " passed, " + failed + " failed");
+        return failed == 0 ? 0 : 1;
+    }
+
     static int Main(string[] arguments) {
-        known = File.ReadAllLines(arguments[0])
-                    .Where(line => line.Length > 0 && line[0] != '#')
+        if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
+        lines = File.ReadAllLines(arguments[0])
+                    .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))
+                    .ToList();
+        known = lines.Where(fields => !fields[0].EndsWith("_text") && !fields[0].EndsWith("_name"))
                     .ToDictionary(fields => fields[0], fields => fields[1]);
         Check(Marshal.SizeOf(typeof(BigNumber)) == 38, "BigNumber is 19 words");
         Check(Marshal.SizeOf(typeof(NumberPair)) == 76, "NumberPair is 38 words");
@@ -341,6 +511,9 @@ static class VornCryptTest {
         TestKeys();
         TestOldKeys();
         TestRefusals();
+        TestOneTimeNumbers();
+        TestSecretsAreWiped();
+        TestRuleLines();
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;
     }

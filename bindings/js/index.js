@@ -8,10 +8,18 @@
 //
 // Numbers are BigInt from 0 to 2n ** 256n - 1n; private keys and one-time
 // numbers lie in 1 .. ORDER - 1. A number outside its range throws a
-// RangeError, a value of the wrong type a TypeError. Names are strings,
-// encoded as UTF-8 unless an encoding is named, or Uint8Array bytes passed
-// as they are; they may hold no zero character.
-import createVornCryptModule from "./vorncrypt_wasm.mjs";
+// RangeError, a value of the wrong type a TypeError. Public keys are also
+// taken as hex text, as the tool prints them. Names are strings, encoded
+// as UTF-8 unless an encoding is named, or Uint8Array bytes passed as they
+// are; they may hold no zero character, and a string must be valid Unicode.
+//
+// The module and the random source are imported by condition (the
+// package's "imports"): browsers get a module without node's paths.
+import createVornCryptModule from "#module";
+import webCrypto from "#web-crypto";
+import { checkEncoding, encodeInPage, isUtf8 } from "./code_pages.js";
+
+export { ENCODINGS } from "./code_pages.js";
 
 // n, the order of the base point: a 241-bit prime.
 export const ORDER = 0x1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111n;
@@ -21,10 +29,6 @@ const NUMBER_BYTES = 38;
 const PAIR_BYTES = 2 * NUMBER_BYTES;
 const TOP = 1n << BigInt(16 * WORDS);
 
-// Browsers and node 19 on have Web Crypto as a global; node 18 has it in
-// its crypto module only.
-const webCrypto = globalThis.crypto ?? (await import("node:crypto")).webcrypto;
-
 // The stack below a caller's records that is cleared after each call that
 // held a secret, so that no temporary of it stays in the module's memory.
 // The library's frames reach about 2 KB deep; the rest is room to spare.
@@ -33,6 +37,10 @@ const SECRET_STACK_BYTES = 16 * 1024;
 // Texts cross on the module's stack, which has 5 MB; no name or key comes
 // near this.
 const TEXT_LIMIT = 64 * 1024;
+
+// The bytes of a cooked name the checksum counts; past them names share
+// keys.
+const COUNTED_NAME_BYTES = 79;
 
 function checkBigInt(value, what) {
     if (typeof value !== "bigint") {
@@ -56,6 +64,23 @@ function checkScalar(value, what) {
     if (value <= 0n || value >= ORDER) throw new RangeError(`${what} must lie in 1 .. ORDER - 1`);
 }
 
+// A public key: a BigInt, or hex text as the tool prints it (either case,
+// leading zeros allowed).
+function publicKeyOf(value) {
+    if (typeof value === "string") {
+        const digits = value.replace(/^0+(?=.)/, "");
+        if (!/^[0-9a-fA-F]{1,64}$/.test(digits)) {
+            throw new RangeError("public key text must be a hex number of at most 64 digits");
+        }
+        return BigInt("0x" + digits);
+    }
+    if (typeof value !== "bigint") {
+        throw new TypeError(`public key must be a BigInt or hex text, not ${describe(value)}`);
+    }
+    checkNumber(value, "public key");
+    return value;
+}
+
 function checkPair(pair, what = "pair") {
     if (typeof pair !== "object" || pair === null) {
         throw new TypeError(`${what} must be an object { r, s }, not ${describe(pair)}`);
@@ -76,97 +101,38 @@ function passes(check) {
     }
 }
 
-// Single-byte code pages: each maps its bytes to characters, and the map
-// turned round encodes. Latin-1 and windows-1252 are spelled out, as iconv
-// has them: TextDecoder reads both labels as windows-1252, and some hosts'
-// TextDecoder reads windows-1252 as Latin-1. Other pages come from the
-// host's TextDecoder.
-const WINDOWS_1252_HIGH = [
-    0x20ac, 0, 0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021,
-    0x02c6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017d, 0,
-    0, 0x2018, 0x2019, 0x201c, 0x201d, 0x2022, 0x2013, 0x2014,
-    0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0, 0x017e, 0x0178,
-];
-const LATIN_1 = ["iso-8859-1", "iso8859-1", "latin1", "latin-1"];
-const WINDOWS_1252 = ["windows-1252", "cp1252"];
-const codePages = new Map();
-
-function spelledOutPage(high) {
-    const page = new Map();
-    for (let byte = 0; byte < 256; byte++) {
-        const code = byte >= 0x80 && byte < 0xa0 && high ? high[byte - 0x80] : byte;
-        if (code !== 0 || byte === 0) page.set(String.fromCodePoint(code), byte);
+// The options object of a call, checked for names it does not take: a
+// misspelt "encoding" would otherwise issue a UTF-8 key unnoticed.
+function optionsOf(options, names) {
+    if (options === undefined) return {};
+    if (typeof options !== "object" || options === null) {
+        throw new TypeError(`options must be an object, not ${describe(options)}`);
     }
-    return page;
-}
-
-function decodedPage(encoding) {
-    let decoder;
-    try {
-        decoder = new TextDecoder(encoding, { fatal: true });
-    } catch {
-        throw new RangeError(`encoding '${encoding}' is not known here`);
-    }
-    const page = new Map();
-    for (let byte = 0; byte < 256; byte++) {
-        let character;
-        try {
-            character = decoder.decode(Uint8Array.of(byte));
-        } catch {
-            continue; // a byte the code page leaves undefined
+    for (const name of Object.keys(options)) {
+        if (!names.includes(name)) {
+            throw new TypeError(`there is no option '${name}'; the options are ${names.join(", ")}`);
         }
-        if ([...character].length !== 1) {
-            throw new RangeError(`encoding '${encoding}' is not a single-byte code page`);
-        }
-        if (!page.has(character)) page.set(character, byte);
     }
-    return page;
+    return options;
 }
 
-function codePage(encoding) {
-    let page = codePages.get(encoding);
-    if (page === undefined) {
-        if (LATIN_1.includes(encoding)) page = spelledOutPage(null);
-        else if (WINDOWS_1252.includes(encoding)) page = spelledOutPage(WINDOWS_1252_HIGH);
-        else page = decodedPage(encoding);
-        codePages.set(encoding, page);
-    }
-    return page;
-}
-
-function encode(text, encoding) {
-    if (isUtf8(encoding)) return new TextEncoder().encode(text);
-    const page = codePage(encoding.toLowerCase());
-    const characters = [...text];
-    const bytes = new Uint8Array(characters.length);
-    characters.forEach((character, i) => {
-        const byte = page.get(character);
-        if (byte === undefined) {
-            const code = character.codePointAt(0).toString(16).toUpperCase().padStart(4, "0");
-            throw new RangeError(`'${character}' (U+${code}) has no byte in ${encoding}`);
-        }
-        bytes[i] = byte;
-    });
-    return bytes;
-}
-
-// Throws for an encoding that is no string, or no code page known here.
-function checkEncoding(encoding) {
-    if (typeof encoding !== "string") {
-        throw new TypeError(`encoding must be a string, not ${describe(encoding)}`);
-    }
-    if (!isUtf8(encoding)) codePage(encoding.toLowerCase());
-}
-
-function isUtf8(encoding) {
-    return ["utf-8", "utf8"].includes(encoding.toLowerCase());
+// A string's first lone surrogate: UTF-16 that is no Unicode text, which
+// TextEncoder would quietly turn into U+FFFD, and so into another name.
+function loneSurrogate(text) {
+    return /[\ud800-\udfff]/u.exec(text);
 }
 
 function textBytes(text, what, encoding = "utf-8") {
     let bytes;
     if (typeof text === "string") {
         checkEncoding(encoding);
-        bytes = encode(text, encoding);
+        const lone = loneSurrogate(text);
+        if (lone !== null) {
+            const code = lone[0].charCodeAt(0).toString(16).toUpperCase();
+            throw new RangeError(
+                `${what} is not valid Unicode: a lone surrogate U+${code} at index ${lone.index}`);
+        }
+        bytes = isUtf8(encoding) ? new TextEncoder().encode(text) : encodeInPage(text, encoding);
     } else if (text instanceof Uint8Array) {
         bytes = text;
     } else {
@@ -195,9 +161,14 @@ function pairTextOf(pair) {
 
 function grouped(text, group) {
     if (group === undefined) return text;
-    if (!Number.isInteger(group)) throw new TypeError("group must be an integer");
-    if (group < 1) throw new RangeError("group must be at least 1");
-    return text.match(new RegExp(`.{1,${group}}`, "g")).join("-");
+    if (!Number.isInteger(group)) {
+        const given = typeof group === "number" ? group : describe(group);
+        throw new TypeError(`group must be a whole number, not ${given}`);
+    }
+    if (group < 1) throw new RangeError(`group must be at least 1, not ${group}`);
+    const groups = [];
+    for (let at = 0; at < text.length; at += group) groups.push(text.slice(at, at + group));
+    return groups.join("-");
 }
 
 function randomScalar() {
@@ -292,17 +263,23 @@ export class VornCrypt {
     }
 
     // The checksum of the cooked user name, as a BigInt below 2^32.
-    calcUserCrc(name, { encoding = "utf-8" } = {}) {
+    calcUserCrc(name, options) {
+        const { encoding = "utf-8" } = optionsOf(options, ["encoding"]);
         const bytes = textBytes(name, "name", encoding);
         return this.#call((frame) => BigInt(this.#module._CalcUserCRC(frame.text(bytes)) >>> 0));
     }
 
     // The bytes the checksum sees: the name without spaces, A-Z lowered,
     // cut to the 79 bytes that count.
-    cookText(name, { encoding = "utf-8" } = {}) {
-        const bytes = textBytes(name, "name", encoding);
+    cookText(name, options) {
+        const { encoding = "utf-8" } = optionsOf(options, ["encoding"]);
+        return this.#cooked(textBytes(name, "name", encoding)).slice(0, COUNTED_NAME_BYTES);
+    }
+
+    // The whole cooked name, also past the bytes that count.
+    #cooked(bytes) {
         return this.#call((frame) => {
-            const size = 80;
+            const size = bytes.length + 1;
             const at = frame.empty(size);
             this.#module._CookText(at, frame.text(bytes), size);
             const heap = this.#module.HEAPU8;
@@ -369,19 +346,18 @@ export class VornCrypt {
     // pair that is missing or malformed, as a pasted one may be.
     verify(q, m, pair) {
         checkNumber(m, "value");
-        if (!passes(() => checkNumber(q, "public key")) || !passes(() => checkPair(pair))) {
+        let publicKey;
+        if (!passes(() => (publicKey = publicKeyOf(q))) || !passes(() => checkPair(pair))) {
             return false;
         }
-        return this.#call(
-            (frame) =>
-                this.#module._VornCrypt_Verify(frame.number(q), frame.number(m), frame.pair(pair)) === 1,
-        );
+        return this.#call((frame) =>
+            this.#module._VornCrypt_Verify(frame.number(publicKey), frame.number(m), frame.pair(pair)) === 1);
     }
 
     // The value pair signs under q: m for a genuine signature of an m below
     // ORDER. A RangeError for a public key that is no usable point.
-    recover(q, pair) {
-        checkNumber(q, "public key");
+    recover(publicKey, pair) {
+        const q = publicKeyOf(publicKey);
         checkPair(pair);
         const value = this.#call((frame) => {
             const m = frame.empty(NUMBER_BYTES);
@@ -407,8 +383,8 @@ export class VornCrypt {
     // { message, shared } for the owner of public key q, with one-time
     // number e: the owner's decodeSecret of message gives shared. A
     // RangeError for a public key that is no usable point.
-    encodeSecret(q, e) {
-        checkNumber(q, "public key");
+    encodeSecret(publicKey, e) {
+        const q = publicKeyOf(publicKey);
         checkScalar(e, "one-time number");
         return this.#call((frame) => {
             const message = frame.empty(NUMBER_BYTES);
@@ -456,28 +432,48 @@ export class VornCrypt {
 
     // Whether keyText, as a customer typed it (dashes, spaces, line breaks,
     // either case), is a key for name under publicKey. False for anything
-    // malformed, and for a name the encoding cannot represent, for which no
-    // key was ever issued; an encoding not known here is the caller's
-    // mistake and throws.
-    checkKey(publicKey, name, keyText, { encoding = "utf-8" } = {}) {
+    // malformed, and for a name the encoding cannot represent or that is
+    // no valid Unicode, for which no key was ever issued; options or an
+    // encoding not known here are the caller's mistake and throw.
+    checkKey(publicKey, name, keyText, options) {
+        const { encoding = "utf-8" } = optionsOf(options, ["encoding"]);
         checkEncoding(encoding);
         if (name === null || name === undefined) return false;
         if (typeof keyText !== "string" && !(keyText instanceof Uint8Array)) return false;
-        if (!passes(() => checkNumber(publicKey, "public key"))) return false;
+        let q;
+        if (!passes(() => (q = publicKeyOf(publicKey)))) return false;
         try {
             const crc = this.calcUserCrc(name, { encoding });
-            return this.verify(publicKey, crc, this.assembleKeys(this.cookKey(keyText)));
+            return this.verify(q, crc, this.assembleKeys(this.cookKey(keyText)));
         } catch (error) {
-            if (error instanceof RangeError) return false; // unencodable, a zero character, too long
+            // unencodable, not Unicode, a zero character, too long
+            if (error instanceof RangeError) return false;
             throw error;
         }
     }
 
     // A fresh key for name: 132 hex digits, or in groups of group digits
-    // joined by dashes, for printing and typing.
-    issueKey(privateKey, name, { encoding = "utf-8", group } = {}) {
+    // joined by dashes, for printing and typing. A name that cooks to
+    // nothing is refused, since all such names would share one key; one
+    // past the 79 cooked bytes that count is issued with a warning, to
+    // onWarning when given, else to console.warn.
+    issueKey(privateKey, name, options) {
+        const { encoding = "utf-8", group, onWarning = (message) => console.warn(message) } =
+            optionsOf(options, ["encoding", "group", "onWarning"]);
         checkScalar(privateKey, "private key");
-        const crc = this.calcUserCrc(name, { encoding });
-        return grouped(pairTextOf(this.signFresh(privateKey, crc)), group);
+        if (typeof onWarning !== "function") {
+            throw new TypeError(`onWarning must be a function, not ${describe(onWarning)}`);
+        }
+        const bytes = textBytes(name, "name", encoding);
+        const cooked = this.#cooked(bytes).length;
+        if (cooked === 0) {
+            throw new RangeError("the name is empty once its spaces are dropped, so it has no key");
+        }
+        const key = grouped(pairTextOf(this.signFresh(privateKey, this.calcUserCrc(bytes))), group);
+        if (cooked > COUNTED_NAME_BYTES) {
+            onWarning(`only the first ${COUNTED_NAME_BYTES} bytes of the cooked name count, ` +
+                "so every name that shares them shares the key");
+        }
+        return key;
     }
 }

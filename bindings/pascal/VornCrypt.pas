@@ -23,7 +23,12 @@
   breaks, either case) and reads the shorter keys issued before as well.
   Public and private keys are hex as `vorncrypt keygen` prints them; hex
   that is no number raises EConvertError. CheckKey and IssueKey need
-  VornCrypt_Init first. }
+  VornCrypt_Init first and raise EInvalidOpException without it.
+
+  Names follow the vorncrypt tool's rules: IssueKey refuses a name that
+  cooks to nothing (all such names would share one key) and a UTF8String
+  that is no valid UTF-8, and calls OnWarning for a name of more than 79
+  bytes once cooked, of which only the first 79 count. }
 unit VornCrypt;
 
 {$IFDEF FPC}
@@ -108,6 +113,22 @@ procedure VornCrypt_Clear(var Pair: TNumberPair); cdecl; external VornCryptLibra
 function AssembleKeys(out Pair: TNumberPair; Text: PAnsiChar): Int32; cdecl;
   external VornCryptLibrary;
 
+type
+  { Fills Buffer with Size bytes from a source of secure random numbers. }
+  TRandomSource = procedure(var Buffer; Size: Integer);
+  { Told why a key is issued though its name may be poor. }
+  TWarning = procedure(const Message: string);
+
+{ The system's random source, read without taking a lock. }
+procedure SystemRandom(var Buffer; Size: Integer);
+
+var
+  { Where one-time numbers come from; tests put a fixed source here. }
+  RandomSource: TRandomSource = SystemRandom;
+  { Called with each warning; when nil, a console program writes the
+    warning to standard error and any other says nothing. }
+  OnWarning: TWarning = nil;
+
 { The checksum of the cooked name's bytes. }
 function UserCRC(const Name: UTF8String): UInt32; overload;
 function UserCRC(const Name: RawByteString): UInt32; overload;
@@ -123,7 +144,8 @@ function CheckKey(const PublicKeyHex: AnsiString; const Name: RawByteString;
 { A fresh key for Name: a signature of its checksum with a one-time number
   from the system's random source. With Group above 0, the digits in
   groups of that many joined by dashes. A private key outside 1 .. n - 1,
-  a name holding a zero byte or a negative Group raise EArgumentException. }
+  a name holding a zero byte or cooking to nothing, a UTF8String that is
+  no valid UTF-8, or a negative Group raise EArgumentException. }
 function IssueKey(const PrivateKeyHex: AnsiString; const Name: UTF8String;
   Group: Integer = 0): AnsiString; overload;
 function IssueKey(const PrivateKeyHex: AnsiString; const Name: RawByteString;
@@ -137,13 +159,19 @@ implementation
 {$IFDEF MSWINDOWS}
 function RtlGenRandom(Buffer: Pointer; Length: UInt32): ByteBool; stdcall;
   external 'advapi32.dll' name 'SystemFunction036';
+{$ELSE}
+uses
+  BaseUnix;
 {$ENDIF}
 
 const
   Words = 16;
   { n, the base point's order: private keys and one-time numbers lie in
-    1 .. n - 1. }
+    1 .. n - 1, as zero modulo n would sign without a key or give it
+    away. }
   OrderHex = '1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111';
+  { Only this many bytes of a cooked name count in its checksum. }
+  CountedNameBytes = 79;
 
 { Hex digits of a number below 2^256, as 16 words; leading zeros are no
   digits of it. }
@@ -196,37 +224,98 @@ begin
   Result := Borrow = 1;
 end;
 
-procedure RandomBytes(var Buffer; Size: Integer);
-{$IFNDEF MSWINDOWS}
-var
-  Source: THandle;
-{$ENDIF}
-begin
+{ SysUtils' FileOpen takes a lock on Unix that a second process drawing
+  at the same moment would fail on, so the device is opened directly. }
+procedure SystemRandom(var Buffer; Size: Integer);
 {$IFDEF MSWINDOWS}
+begin
   if not RtlGenRandom(@Buffer, Size) then
     raise EOSError.Create('the system''s random source failed');
-{$ELSE}
-  Source := FileOpen('/dev/urandom', fmOpenRead);
-  if Source = THandle(-1) then
-    raise EOSError.Create('the system''s random source cannot be opened');
-  try
-    if FileRead(Source, Buffer, Size) <> Size then
-      raise EOSError.Create('the system''s random source failed');
-  finally
-    FileClose(Source);
-  end;
-{$ENDIF}
 end;
+{$ELSE}
+var
+  Source: cint;
+  Done, Got: Integer;
+begin
+  Source := fpOpen('/dev/urandom', O_RDONLY);
+  if Source < 0 then
+    raise EOSError.CreateFmt('the system''s random source /dev/urandom cannot be opened: %s',
+      [SysErrorMessage(fpGetErrno)]);
+  try
+    Done := 0;
+    while Done < Size do
+    begin
+      Got := fpRead(Source, PByte(@Buffer)[Done], Size - Done);
+      if Got <= 0 then
+        if (Got < 0) and (fpGetErrno = ESysEINTR) then
+          Continue
+        else
+          raise EOSError.Create('the system''s random source /dev/urandom failed');
+      Inc(Done, Got);
+    end;
+  finally
+    fpClose(Source);
+  end;
+end;
+{$ENDIF}
 
-{ Uniform in 1 .. n - 1: 241 random bits, drawn again until below n. }
+{ Uniform in 1 .. n - 1: n lies between 2^240 and 2^241, so 241 random
+  bits are drawn, again until they fall below n, which takes fewer than two
+  draws on average. }
 function OneTimeNumber(const Order: TBigNumber): TBigNumber;
 begin
   repeat
     FillChar(Result, SizeOf(Result), 0);
-    RandomBytes(Result.Words[1], 2 * Words);
+    RandomSource(Result.Words[1], 2 * Words);
     Result.Words[Words] := Result.Words[Words] and 1;
     Result.Words[0] := Words;
   until Less(Result, Order) and not IsZero(Result);
+end;
+
+procedure Warn(const Message: string);
+begin
+  if Assigned(OnWarning) then
+    OnWarning(Message)
+  else if IsConsole then
+    WriteLn(ErrOutput, 'warning: ', Message);
+end;
+
+procedure RaiseNotInitialised;
+begin
+  raise EInvalidOpException.Create('VornCrypt_Init has not been called, or VornCrypt_Quit ' +
+    'has been since: the library''s tables are not built');
+end;
+
+{ The packed base point, the public key of 1, is usable once the tables
+  are built. }
+procedure CheckInitialised;
+var
+  One, BasePoint: TBigNumber;
+begin
+  FillChar(One, SizeOf(One), 0);
+  One.Words[0] := 1;
+  One.Words[1] := 1;
+  VornCrypt_MakePublicKey(BasePoint, One);
+  if BasePoint.Words[0] = 0 then
+    RaiseNotInitialised;
+end;
+
+{ The vorncrypt tool's rules for the names it issues keys for. }
+procedure CheckIssuable(Name: PAnsiChar);
+var
+  Cooked: AnsiString;
+  Size: Integer;
+begin
+  Size := StrLen(Name) + 1;
+  SetLength(Cooked, Size);
+  CookText(PAnsiChar(Cooked), Name, Size);
+  Size := StrLen(PAnsiChar(Cooked));
+  if Size = 0 then
+    raise EArgumentException.Create('Name is empty once its spaces are dropped, so it has ' +
+      'no key of its own');
+  if Size > CountedNameBytes then
+    Warn(Format('only the first %d bytes of the cooked name count, so every name that ' +
+      'shares them shares the key', [CountedNameBytes]));
 end;
 
 function Checksum(Crc: UInt32): TBigNumber;
@@ -291,6 +380,8 @@ begin
     Exit(False);
   Value := Checksum(CalcUserCRC(Name));
   Result := VornCrypt_Verify(PublicKey, Value, Pair) = 1;
+  if not Result then
+    CheckInitialised;
 end;
 
 function IssueFor(const PrivateKeyHex: AnsiString; Name: PAnsiChar; Group: Integer): AnsiString;
@@ -300,18 +391,28 @@ var
 begin
   if Group < 0 then
     raise EArgumentException.Create('Group must not be negative');
-  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
+  CheckIssuable(Name);
   Order := HexNumber(OrderHex, 'n');
-  if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
-    raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
-  Value := Checksum(CalcUserCRC(Name));
-  { Should r come out zero, the library leaves it so: sign again. }
-  repeat
-    OneTime := OneTimeNumber(Order);
-    VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
-  until Pair.First.Words[0] <> 0;
   FillChar(OneTime, SizeOf(OneTime), 0);
-  FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  PrivateKey := HexNumber(PrivateKeyHex, 'PrivateKeyHex');
+  try
+    if IsZero(PrivateKey) or not Less(PrivateKey, Order) then
+      raise EArgumentException.Create('PrivateKeyHex is not in 1 .. n - 1');
+    Value := Checksum(CalcUserCRC(Name));
+    { Should r come out zero, the library writes only r: s keeps the count
+      above 16 put there, and another one-time number signs again. Before
+      VornCrypt_Init the whole pair comes out zero. }
+    repeat
+      OneTime := OneTimeNumber(Order);
+      Pair.Second.Words[0] := High(UInt16);
+      VornCrypt_Sign(PrivateKey, OneTime, Value, Pair);
+      if (Pair.First.Words[0] = 0) and (Pair.Second.Words[0] = 0) then
+        RaiseNotInitialised;
+    until Pair.First.Words[0] <> 0;
+  finally
+    FillChar(OneTime, SizeOf(OneTime), 0);
+    FillChar(PrivateKey, SizeOf(PrivateKey), 0);
+  end;
   Result := Grouped(PairText(Pair), Group);
 end;
 
@@ -325,11 +426,48 @@ begin
   Result := CalcUserCRC(PAnsiChar(Name));
 end;
 
-{ The UTF8String overloads pass the bytes on as they are. }
+{ Whether the bytes are well-formed UTF-8: no overlong forms, surrogates
+  or values past U+10FFFF, as the vorncrypt tool reads names. }
+function IsUtf8(const Text: RawByteString): Boolean;
+var
+  At, Size, I: Integer;
+  Lead: Byte;
+  CodePoint, Lowest: UInt32;
+begin
+  At := 1;
+  while At <= Length(Text) do
+  begin
+    Lead := Ord(Text[At]);
+    case Lead of
+      $00..$7F: begin Size := 1; Lowest := 0; CodePoint := Lead; end;
+      $C2..$DF: begin Size := 2; Lowest := $80; CodePoint := Lead and $1F; end;
+      $E0..$EF: begin Size := 3; Lowest := $800; CodePoint := Lead and $0F; end;
+      $F0..$F4: begin Size := 4; Lowest := $10000; CodePoint := Lead and $07; end;
+    else
+      Exit(False);
+    end;
+    if At + Size - 1 > Length(Text) then
+      Exit(False);
+    for I := 1 to Size - 1 do
+    begin
+      if Ord(Text[At + I]) and $C0 <> $80 then
+        Exit(False);
+      CodePoint := CodePoint shl 6 or (Ord(Text[At + I]) and $3F);
+    end;
+    if (CodePoint < Lowest) or (CodePoint > $10FFFF) or
+      ((CodePoint >= $D800) and (CodePoint < $E000)) then
+      Exit(False);
+    Inc(At, Size);
+  end;
+  Result := True;
+end;
+
+{ The UTF8String overloads pass the bytes on as they are, once they are
+  seen to be UTF-8. }
 function CheckKey(const PublicKeyHex: AnsiString; const Name: UTF8String;
   const KeyText: AnsiString): Boolean;
 begin
-  Result := CheckKey(PublicKeyHex, RawByteString(Name), KeyText);
+  Result := IsUtf8(Name) and CheckKey(PublicKeyHex, RawByteString(Name), KeyText);
 end;
 
 function CheckKey(const PublicKeyHex: AnsiString; const Name: RawByteString;
@@ -341,6 +479,8 @@ end;
 function IssueKey(const PrivateKeyHex: AnsiString; const Name: UTF8String;
   Group: Integer): AnsiString;
 begin
+  if not IsUtf8(Name) then
+    raise EArgumentException.Create('Name is no valid UTF-8');
   Result := IssueKey(PrivateKeyHex, RawByteString(Name), Group);
 end;
 

@@ -71,6 +71,8 @@ begin
 end;
 
 var
+  { Each line of known_answers.txt: its keyword, and its fields as they
+    stand after it. }
   Known: array of record Name, Hex: string; end;
 
 function Answer(const Name: string): string;
@@ -94,14 +96,58 @@ begin
   while not Eof(F) do
   begin
     ReadLn(F, Line);
-    Space := Pos(' ', Line);
-    if (Line = '') or (Line[1] = '#') or (Space = 0) then
+    if Line[1] = '#' then
       Continue;
+    { A keyword alone, such as the empty name's, has no fields. }
+    Space := Pos(' ', Line + ' ');
     SetLength(Known, Length(Known) + 1);
     Known[High(Known)].Name := Copy(Line, 1, Space - 1);
     Known[High(Known)].Hex := Copy(Line, Space + 1, MaxInt);
   end;
   CloseFile(F);
+end;
+
+{ The fields after a rule line's keyword. }
+function Fields(const Text: string): TStringArray;
+var
+  Rest: string;
+  Space: Integer;
+begin
+  Result := nil;
+  Rest := Text;
+  while Rest <> '' do
+  begin
+    Space := Pos(' ', Rest);
+    if Space = 0 then
+      Space := Length(Rest) + 1;
+    SetLength(Result, Length(Result) + 1);
+    Result[High(Result)] := Copy(Rest, 1, Space - 1);
+    Delete(Rest, 1, Space);
+  end;
+end;
+
+{ A name of the rule lines, its code points written in UTF-8; surrogates
+  too, as three bytes that are no valid UTF-8. }
+function NameOf(const CodePoints: string): UTF8String;
+var
+  Point: string;
+  C: UInt32;
+begin
+  Result := '';
+  for Point in Fields(CodePoints) do
+  begin
+    C := StrToInt('$' + Point);
+    if C < $80 then
+      Result := Result + AnsiChar(C)
+    else if C < $800 then
+      Result := Result + AnsiChar($C0 or C shr 6) + AnsiChar($80 or C and $3F)
+    else if C < $10000 then
+      Result := Result + AnsiChar($E0 or C shr 12) + AnsiChar($80 or C shr 6 and $3F) +
+        AnsiChar($80 or C and $3F)
+    else
+      Result := Result + AnsiChar($F0 or C shr 18) + AnsiChar($80 or C shr 12 and $3F) +
+        AnsiChar($80 or C shr 6 and $3F) + AnsiChar($80 or C and $3F);
+  end;
 end;
 
 { From $FFFFFFFF, 'abc' and its terminator give $4DFC7F47 however they are
@@ -364,6 +410,176 @@ begin
   end;
 end;
 
+{ The one-time numbers' source for the tests: each draw takes the next
+  number of Draws, as 32 bytes, least significant first. }
+var
+  Draws: array of TBigNumber;
+  Drawn: Integer;
+
+procedure QueuedDraws(var Buffer; Size: Integer);
+begin
+  if (Size <> 32) or (Drawn > High(Draws)) then
+    raise Exception.Create('an unexpected draw');
+  Move(Draws[Drawn].Words[1], Buffer, Size);
+  Inc(Drawn);
+end;
+
+procedure QueueDraws(const Hex: array of string);
+var
+  I: Integer;
+begin
+  SetLength(Draws, Length(Hex));
+  for I := 0 to High(Hex) do
+    Draws[I] := HexToNumber(Hex[I]);
+  Drawn := 0;
+  RandomSource := QueuedDraws;
+end;
+
+{ The key for Name that the one-time number OneTimeHex gives, signed here
+  through the library itself. }
+function KeyWithOneTime(const Name: UTF8String; const OneTimeHex: string): AnsiString;
+var
+  D, K, M: TBigNumber;
+  Pair: TNumberPair;
+begin
+  D := HexToNumber(Answer('private_key'));
+  K := HexToNumber(OneTimeHex);
+  M := HexToNumber(LowerCase(IntToHex(UserCRC(Name), 8)));
+  VornCrypt_Sign(D, K, M, Pair);
+  Result := PairText(Pair);
+end;
+
+{ One-time numbers are 241 bits, drawn again until they lie in 1 .. n - 1:
+  the source's bytes are masked, never counted on. }
+procedure TestOneTimeNumbers;
+const
+  { Bit 240 set, with all the bits above it that the mask drops. }
+  TopBits = 'ffff000000000000000000000000000000000000000000000000000000000005';
+  Masked = '1000000000000000000000000000000000000000000000000000000000005';
+  AllOnes = 'ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff';
+var
+  D, Name: AnsiString;
+  I: Integer;
+begin
+  D := Answer('private_key');
+  Name := 'Ada Lovelace';
+  QueueDraws([TopBits]);
+  CheckEqual(IssueKey(D, UTF8String(Name)),
+    KeyWithOneTime(UTF8String(Name), Masked),
+    'bit 240 is drawn, the bits above it are not');
+  Check(Drawn = 1, 'one draw is enough for a number below n');
+  QueueDraws([AllOnes, '0', Order, Copy(Order, 1, Length(Order) - 1) + '2', 'abc']);
+  CheckEqual(IssueKey(D, UTF8String(Name)), KeyWithOneTime(UTF8String(Name), 'abc'),
+    'numbers of n or more and zero are drawn again');
+  CheckEqual(IntToStr(Drawn), '5', 'each number outside 1 .. n - 1 is drawn again');
+  QueueDraws([Copy(Order, 1, Length(Order) - 1) + '0']);
+  CheckEqual(IssueKey(D, UTF8String(Name)),
+    KeyWithOneTime(UTF8String(Name), Copy(Order, 1, Length(Order) - 1) + '0'), 'n - 1 is drawn');
+  for I := 0 to High(Known) do
+    if Known[I].Name = 'grouped_text' then
+    begin
+      QueueDraws([Answer('one_time')]);
+      CheckEqual(IssueKey(D, NameOf(Answer('value_name')),
+        StrToInt(Fields(Known[I].Hex)[0])), Fields(Known[I].Hex)[1],
+        'grouped_text ' + Fields(Known[I].Hex)[0]);
+    end;
+  RandomSource := SystemRandom;
+end;
+
+var
+  Warnings: Integer;
+
+procedure CountWarning(const Message: string);
+begin
+  Check(Pos('79', Message) > 0, 'the warning says how many bytes count: ' + Message);
+  Inc(Warnings);
+end;
+
+function IssueRefused(const Name: UTF8String): Boolean;
+begin
+  try
+    IssueKey(Answer('private_key'), Name);
+    Result := False;
+  except
+    on E: EArgumentException do
+      Result := True;
+  end;
+end;
+
+{ The rule lines of known_answers.txt: the key text, the names refused,
+  and the warning past 79 cooked bytes, which issues all the same. }
+procedure TestRuleLines;
+var
+  I: Integer;
+  Line: TStringArray;
+  Pair, Read: TNumberPair;
+  Name: UTF8String;
+  Key: AnsiString;
+begin
+  OnWarning := CountWarning;
+  for I := 0 to High(Known) do
+  begin
+    Line := Fields(Known[I].Hex);
+    if Pos('_name', Known[I].Name) > 0 then
+      Name := NameOf(Known[I].Hex);
+    Warnings := 0;
+    if Known[I].Name = 'pair_text' then
+    begin
+      Pair.First := HexToNumber(Line[0]);
+      Pair.Second := HexToNumber(Line[1]);
+      CheckEqual(PairText(Pair), Line[2], 'pair_text ' + Line[0] + ' ' + Line[1]);
+      Check((AssembleKeys(Read, PAnsiChar(AnsiString(Line[2]))) = 1) and
+        (NumberToHex(Read.First) = Line[0]) and (NumberToHex(Read.Second) = Line[1]),
+        'the pair text reads back: ' + Line[2]);
+    end
+    else if Known[I].Name = 'empty_name' then
+      Check(IssueRefused(Name), 'a name that cooks to nothing is refused: ' + Known[I].Hex)
+    else if Known[I].Name = 'invalid_name' then
+    begin
+      Check(IssueRefused(Name), 'a name of no valid UTF-8 is refused: ' + Known[I].Hex);
+      Check(not CheckKey(Answer('public_key'), Name, IssueKey(Answer('private_key'),
+        RawByteString(Name))), 'no key checks for a name of no valid UTF-8: ' + Known[I].Hex);
+    end
+    else if (Known[I].Name = 'long_name') or (Known[I].Name = 'full_name') then
+    begin
+      Key := IssueKey(Answer('private_key'), Name);
+      CheckEqual(IntToStr(Warnings), IntToStr(Ord(Known[I].Name = 'long_name')),
+        'warnings for ' + Known[I].Name + ' ' + Known[I].Hex);
+      Check(CheckKey(Answer('public_key'), Name, Key), 'the key checks: ' + Known[I].Hex);
+    end;
+  end;
+  OnWarning := nil;
+end;
+
+{ Whether issuing a key (or checking Key) raises EInvalidOpException
+  naming VornCrypt_Init. }
+function NamesInit(Issuing: Boolean; const Key: AnsiString): Boolean;
+begin
+  try
+    if Issuing then
+      IssueKey(Answer('private_key'), UTF8String('Ada'))
+    else
+      CheckKey(Answer('public_key'), UTF8String('Ada'), Key);
+    Result := False;
+  except
+    on E: EInvalidOpException do
+      Result := Pos('VornCrypt_Init', E.Message) > 0;
+  end;
+end;
+
+{ Without the library's tables, issuing and checking say so at once. }
+procedure TestBeforeInit;
+var
+  Key: AnsiString;
+begin
+  Key := IssueKey(Answer('private_key'), UTF8String('Ada'));
+  VornCrypt_Quit;
+  Check(NamesInit(True, Key), 'IssueKey before VornCrypt_Init names it');
+  Check(NamesInit(False, Key), 'CheckKey before VornCrypt_Init names it');
+  Check(VornCrypt_Init = 0, 'VornCrypt_Init once more');
+  Check(CheckKey(Answer('public_key'), UTF8String('Ada'), Key), 'and the key checks');
+end;
+
 procedure TestRefusals;
 const
   NoHex: array[0..3] of AnsiString =
@@ -417,6 +633,9 @@ begin
   TestKeys;
   TestOldKeys;
   TestRefusals;
+  TestOneTimeNumbers;
+  TestRuleLines;
+  TestBeforeInit;
   WriteLn(Passed, ' passed, ', Failed, ' failed');
   if Failed > 0 then
     Halt(1);

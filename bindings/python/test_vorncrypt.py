@@ -18,14 +18,19 @@ from vorncrypt import ORDER, Library
 
 HERE = Path(__file__).resolve().parent
 
-KNOWN = {
-    name: int(value, 16)
-    for name, value in (
-        line.split()
-        for line in (HERE.parent / "known_answers.txt").read_text().splitlines()
-        if line.strip() and not line.startswith("#")
-    )
-}
+def read_known_answers():
+    """The lines of known_answers.txt, each split into its keyword and its
+    fields, comments left out."""
+    return [line.split(" ")
+            for line in (HERE.parent / "known_answers.txt").read_text().splitlines()
+            if not line.startswith("#")]
+
+
+KNOWN_LINES = read_known_answers()
+
+# The fixed numbers; the rules' keywords end in _text or _name.
+KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
+         if not fields[0].endswith(("_text", "_name"))}
 
 
 def library_path():
@@ -293,19 +298,33 @@ def test_library_is_found_next_to_the_module(tmp_path, monkeypatch):
         Library(tmp_path / "nothing" / vorncrypt._library_names()[-1])
 
 
-def test_library_is_found_in_the_tree_the_module_is_installed_in(tmp_path, monkeypatch):
-    source = library_path()
-    monkeypatch.delenv("VORNCRYPT_LIBRARY", raising=False)
-    prefix = tmp_path / "prefix"
-    module_folder = prefix / "share" / "vorncrypt" / "python"
+def tree_with_module(prefix, data_folder):
+    """A tree with the library in lib/ and the module in
+    DATA_FOLDER/vorncrypt/python; the module's folder."""
+    module_folder = prefix / data_folder / "vorncrypt" / "python"
     module_folder.mkdir(parents=True)
     (prefix / "lib").mkdir()
     shutil.copy(HERE / "vorncrypt.py", module_folder)
     # Only the SONAME, as a runtime package without the development link has it.
-    shutil.copy(source, prefix / "lib" / "libVornCrypt.so.1")
-    module = load_module_from(module_folder)
+    shutil.copy(library_path(), prefix / "lib" / "libVornCrypt.so.1")
+    return module_folder
+
+
+def test_library_is_found_in_the_tree_the_module_is_installed_in(tmp_path, monkeypatch):
+    monkeypatch.delenv("VORNCRYPT_LIBRARY", raising=False)
+    prefix = tmp_path / "prefix"
+    module = load_module_from(tree_with_module(prefix, "share"))
     assert module._default_path() == prefix / "lib" / "libVornCrypt.so.1"
     assert module.Library().calc_user_crc("abc") == 0x4DFC7F47
+
+
+def test_a_tree_without_share_is_no_installed_tree(tmp_path, monkeypatch):
+    monkeypatch.delenv("VORNCRYPT_LIBRARY", raising=False)
+    prefix = tmp_path / "prefix"
+    module_folder = tree_with_module(prefix, "other")
+    with pytest.raises(FileNotFoundError) as refusal:
+        load_module_from(module_folder).Library()
+    assert str(prefix / "lib") not in str(refusal.value)
 
 
 def test_library_is_found_in_the_folder_vorncrypt_library_names(tmp_path, monkeypatch):
@@ -411,8 +430,11 @@ def test_grouped_keys_are_the_key_with_dashes(library, monkeypatch):
         assert "".join(pieces) == key and len(pieces) == -(-132 // group)
         assert all(len(piece) == group for piece in pieces[:-1]) and 0 < len(pieces[-1]) <= group
         assert library.check_key(q, "Ada Lovelace", grouped)
-    for bad in 0, -4, 2.5, True, "4":
-        with pytest.raises(ValueError):
+    for bad in 0, -4:
+        with pytest.raises(ValueError, match="group"):
+            library.issue_key(VENDOR, "Ada Lovelace", group=bad)
+    for bad in 2.5, True, "4":
+        with pytest.raises(TypeError, match="group"):
             library.issue_key(VENDOR, "Ada Lovelace", group=bad)
 
 
@@ -479,8 +501,6 @@ def test_check_key_refuses_what_was_never_issued(library):
     # A name the encoding cannot hold was never issued under it.
     assert library.check_key(q, "Łukasz", key, "windows-1252") is False
     assert library.check_key(q, "Ada\0Lovelace", key) is False
-    with pytest.raises(TypeError):
-        library.check_key(q, 1234, key)
 
 
 def test_issue_key_refuses_a_name_its_encoding_cannot_hold(library):
@@ -597,3 +617,130 @@ def test_keys_pass_between_the_tool_and_the_binding(library, tmp_path):
         verdict = subprocess.run([program, "verify", public, name, issued], capture_output=True,
                                  text=True, check=False)
         assert (verdict.returncode, verdict.stdout) == (0, "valid\n"), name
+
+
+# The rule lines of known_answers.txt, which every binding checks.
+
+def rule_lines(keyword):
+    return [fields[1:] for fields in KNOWN_LINES if fields[0] == keyword]
+
+
+def name_of(code_points):
+    """A name of the rule lines, as a str; lone surrogates stay."""
+    return "".join(chr(int(point, 16)) for point in code_points)
+
+
+@pytest.fixture
+def known_one_time(monkeypatch):
+    """Every one-time number drawn is the fixed one."""
+    monkeypatch.setattr(vorncrypt.secrets, "randbelow", lambda bound: KNOWN["one_time"] - 1)
+
+
+def test_pair_text_lines(library):
+    for r, s, text in rule_lines("pair_text"):
+        pair = int(r, 16), int(s, 16)
+        assert library.pair_text(pair) == text
+        assert library.assemble_keys(text) == pair
+
+
+def test_grouped_text_lines(library, known_one_time):
+    name = name_of(rule_lines("value_name")[0])
+    assert library.calc_user_crc(name) == KNOWN["value"]
+    for group, text in rule_lines("grouped_text"):
+        assert library.issue_key(VENDOR, name, group=int(group)) == text
+        assert library.check_key(KNOWN["public_key"], name, text)
+
+
+@pytest.mark.parametrize("code_points", rule_lines("empty_name"))
+def test_names_that_cook_to_nothing_are_refused(library, code_points):
+    with pytest.raises(ValueError, match="empty once its spaces are dropped"):
+        library.issue_key(VENDOR, name_of(code_points))
+    with pytest.raises(ValueError, match="empty"):
+        library.issue_key(VENDOR, name_of(code_points).encode())
+
+
+@pytest.mark.parametrize("code_points", rule_lines("invalid_name"))
+def test_names_of_no_valid_unicode_are_refused(library, code_points):
+    name = name_of(code_points)
+    with pytest.raises(UnicodeEncodeError, match="surrogates not allowed"):
+        library.issue_key(VENDOR, name)
+    key = library.issue_key(VENDOR, name.encode("utf-8", "surrogatepass"))
+    assert library.check_key(KNOWN["public_key"], name, key) is False
+
+
+@pytest.mark.parametrize("keyword, code_points",
+                         [("long_name", points) for points in rule_lines("long_name")]
+                         + [("full_name", points) for points in rule_lines("full_name")])
+def test_names_past_79_cooked_bytes_warn_and_issue(library, keyword, code_points):
+    name = name_of(code_points)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        key = library.issue_key(VENDOR, name)
+    shortened = [w for w in caught if issubclass(w.category, vorncrypt.NameShortenedWarning)]
+    assert len(shortened) == (keyword == "long_name"), [str(w.message) for w in caught]
+    if shortened:
+        assert "79" in str(shortened[0].message) and shortened[0].filename == __file__
+    assert library.check_key(KNOWN["public_key"], name, key)
+
+
+@pytest.mark.parametrize("text", [f"{KNOWN['public_key']:x}",
+                                  f"{KNOWN['public_key']:X}", f"000{KNOWN['public_key']:x}"])
+def test_public_keys_are_taken_as_hex_text(library, text):
+    key = library.issue_key(VENDOR, "Ada Lovelace")
+    pair = library.assemble_keys(key)
+    assert library.check_key(text, "Ada Lovelace", key)
+    assert library.verify(text, KNOWN["value"], pair)
+    assert library.recover(text, pair) == KNOWN["value"]
+    assert library.encode_secret(text, 5) == library.encode_secret(KNOWN["public_key"], 5)
+
+
+@pytest.mark.parametrize("text", ["", "0x25ec", "+25ec", " 25ec", "25ec ", "25_ec", "xyz",
+                                  "1" * 65, "٣", "-0"])
+def test_public_key_text_that_is_no_hex_is_refused(library, text):
+    key = library.issue_key(VENDOR, "Ada Lovelace")
+    with pytest.raises(ValueError, match="hex digits"):
+        library.verify(text, KNOWN["value"], library.assemble_keys(key))
+    with pytest.raises(ValueError, match="hex digits"):
+        library.encode_secret(text, 5)
+    assert library.check_key(text, "Ada Lovelace", key) is False
+
+
+# check_key is False for every input that is no key issued for the name,
+# whatever its type; only an encoding Python lacks is an error.
+@pytest.mark.parametrize("public_key, name, key_text", [
+    (None, "Ada", "00"), (1.5, "Ada", "00"), (b"25ec", "Ada", "00"), ([], "Ada", "00"),
+    (KNOWN["public_key"], 1234, "00"), (KNOWN["public_key"], None, "00"),
+    (KNOWN["public_key"], ["Ada"], "00"), (KNOWN["public_key"], "Ada", 1234),
+    (KNOWN["public_key"], "Ada", None), (-1, "Ada", "00"), (2**256, "Ada", "00"),
+])
+def test_check_key_is_false_for_any_bad_input(library, public_key, name, key_text):
+    assert library.check_key(public_key, name, key_text) is False
+
+
+def test_check_key_raises_for_an_unknown_encoding(library):
+    with pytest.raises(LookupError):
+        library.check_key(KNOWN["public_key"], "Ada", "00", encoding="bogus")
+
+
+@pytest.mark.parametrize("bad", [None, 7, "0100", (1,), (1, 2, 3), (1.0, 2), (True, 1)])
+def test_pair_text_of_what_is_no_pair_is_a_type_error(library, bad):
+    with pytest.raises(TypeError, match=r"pair must be \(r, s\), two ints"):
+        library.pair_text(bad)
+
+
+def test_long_key_text_is_cooked_in_pieces_an_int32_size_holds(library, monkeypatch):
+    """A size of 2**31 would wrap through the library's int32_t; the pieces
+    stay below it. Here the pieces are made small to see them."""
+    sizes = []
+    cook = library._dll.CookKey
+
+    def recording(destination, source, size):
+        sizes.append(size)
+        return cook(destination, source, size)
+
+    monkeypatch.setattr(vorncrypt, "_COOK_PIECE", 5)
+    monkeypatch.setattr(library._dll, "CookKey", recording)
+    text = "12-AB:cd Ef\n" * 3 + "9"
+    assert library.cook_key(text) == "12abcdef" * 3 + "9"
+    assert sizes and max(sizes) <= 6
+    assert library.cook_key("") == ""

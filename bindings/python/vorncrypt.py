@@ -10,10 +10,17 @@ alone.
 
 Numbers are ints from 0 to 2**256 - 1; private keys and one-time numbers
 lie in 1 .. ORDER - 1. A number outside its range raises ValueError, a
-value that is no int TypeError. The library sees a name as bytes: a str is
-encoded with the encoding given (UTF-8 unless told otherwise), bytes pass
-as they are. A key is valid only for the bytes it was issued for, so use
-the encoding of the host that checks it. No text may hold a zero byte.
+value that is no int TypeError. A public key may also be given as hex
+text, as `vorncrypt keygen` prints it. The library sees a name as bytes:
+a str is encoded with the encoding given (UTF-8 unless told otherwise),
+bytes pass as they are. A key is valid only for the bytes it was issued
+for, so use the encoding of the host that checks it. No text may hold a
+zero byte.
+
+Names follow the vorncrypt tool's rules: issue_key refuses a name that
+cooks to nothing, as all such names would share one key, and warns
+(NameShortenedWarning) for one of more than 79 bytes once cooked, of which
+only the first 79 count.
 """
 
 import ctypes
@@ -25,10 +32,19 @@ import sysconfig
 import warnings
 from pathlib import Path
 
-__all__ = ["Library", "ORDER", "generate_private_key", "read_key_file"]
+__all__ = ["Library", "NameShortenedWarning", "ORDER", "generate_private_key", "read_key_file"]
 
-# n, the order of the base point: a 241-bit prime.
+# n, the order of the base point: a 241-bit prime. Private keys and
+# one-time numbers lie in 1 .. n - 1, as zero modulo n would sign without a
+# key or give it away.
 ORDER = 0x1004010040100401004010040100400FD6B68CE9B8D254A2F86D65C253111
+
+# Only this many bytes of a cooked name count in its checksum.
+COUNTED_NAME_BYTES = 79
+
+# The library takes a buffer's size as an int32_t: texts are cooked in
+# pieces no larger than this.
+_COOK_PIECE = 2**30
 
 _WORDS = 16  # a number below 2**256 fills at most 16 of the 18 value words
 
@@ -61,19 +77,22 @@ def _library_names():
 
 
 def _search_folders():
-    """The folders worth searching, in order: the one VORNCRYPT_LIBRARY
-    names, this module's own, the library folder of the tree it is
-    installed in, and the default build of the repository it lies in. A
-    tree or a repository counts only when it is one."""
+    """The folders worth searching, in order: this module's own (a wheel's
+    package holds its library there), the one VORNCRYPT_LIBRARY names, the
+    library folder of the tree it is installed in, the system's library
+    folder for a module among the system's packages, and the default build
+    of the repository it lies in. A tree or a repository counts only when it
+    is one."""
     here = Path(__file__).resolve().parent
-    folders = []
+    folders = [here]
     named = os.environ.get("VORNCRYPT_LIBRARY")
     if named:
         folders.append(Path(named))
-    folders.append(here)
     if here.parent.name == "vorncrypt" and here.parent.parent.name == "share":
         prefix = here.parent.parent.parent
         folders.extend(prefix / folder for folder in _INSTALLED_FOLDERS)
+    if here.name == "dist-packages":
+        folders.extend(Path(sys.base_prefix) / folder for folder in _INSTALLED_FOLDERS)
     repository = here.parent.parent
     if here.parent.name == "bindings" and (repository / "CMakeLists.txt").is_file():
         folders.append(repository / _BUILD_FOLDER)
@@ -97,9 +116,27 @@ def _default_path():
         + "; name its folder in VORNCRYPT_LIBRARY or pass its path to Library()")
 
 
+class NameShortenedWarning(UserWarning):
+    """A key was issued for a name of which only the first 79 bytes, once
+    cooked, count: every name that shares them shares the key."""
+
+
 def _check_int(value, what):
     if not isinstance(value, int) or isinstance(value, bool):
         raise TypeError(f"{what} must be an int, not {type(value).__name__}")
+
+
+def _public_key(value):
+    """A public key given as an int or as hex text (1 to 64 digits after any
+    leading zeros, no sign, prefix or spaces, as the tool reads it), as an
+    int."""
+    if isinstance(value, str):
+        digits = value.lstrip("0") or value[-1:]
+        if not 1 <= len(digits) <= 64 or any(c not in "0123456789abcdefABCDEF" for c in digits):
+            raise ValueError(f"public key {value!r} is not 1 to 64 hex digits")
+        return int(value, 16)
+    _check_int(value, "public key")
+    return value
 
 
 def _number(value, what):
@@ -131,6 +168,8 @@ def _int(number):
 
 
 def _pair(pair, what="pair"):
+    if not _is_pair(pair):
+        raise TypeError(f"{what} must be (r, s), two ints, not {pair!r}")
     r, s = pair
     result = _NumberPair()
     result.first = _number(r, f"{what}'s r")
@@ -146,17 +185,30 @@ def _is_pair(pair):
                     for member in pair))
 
 
+def _check_group(group):
+    if group is None:
+        return
+    if not isinstance(group, int) or isinstance(group, bool):
+        raise TypeError(f"group must be an int or None, not {type(group).__name__}")
+    if group < 1:
+        raise ValueError("group must be positive")
+
+
 def _grouped(text, group):
     if group is None:
         return text
-    if not isinstance(group, int) or isinstance(group, bool) or group < 1:
-        raise ValueError("group must be a positive int or None")
     return "-".join(text[i:i + group] for i in range(0, len(text), group))
+
+
+def _draw_scalar():
+    """A number drawn by the secrets module from 1 .. ORDER - 1, uniformly:
+    randbelow draws bits again until they fall below its bound."""
+    return secrets.randbelow(ORDER - 1) + 1
 
 
 def generate_private_key():
     """A private key drawn by the secrets module from 1 .. ORDER - 1."""
-    return secrets.randbelow(ORDER - 1) + 1
+    return _draw_scalar()
 
 
 def read_key_file(path, library=None):
@@ -246,6 +298,7 @@ class Library:
         pair = ctypes.POINTER(_NumberPair)
         self._declare("VornCrypt_Init", ctypes.c_int32)
         self._declare("CalcUserCRC", ctypes.c_uint32, ctypes.c_char_p)
+        self._declare("CookText", None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32)
         self._declare("CookKey", None, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32)
         self._declare("VornCrypt_MakePublicKey", None, number, number)
         self._declare("VornCrypt_Sign", None, number, number, number, pair)
@@ -291,7 +344,7 @@ class Library:
         """(r, s) with a one-time number drawn by the secrets module, drawn
         again should r come out zero."""
         while True:
-            r, s = self._sign(d, secrets.randbelow(ORDER - 1) + 1, m)
+            r, s = self._sign(d, _draw_scalar(), m)
             if r != 0:
                 return r, s
 
@@ -301,8 +354,8 @@ class Library:
         assemble_keys gives for text without a pair."""
         if q is None or not _is_pair(pair):
             return False
-        return self._dll.VornCrypt_Verify(_number(q, "public key"), _number(m, "value"),
-                                          _pair(pair)) == 1
+        return self._dll.VornCrypt_Verify(_number(_public_key(q), "public key"),
+                                          _number(m, "value"), _pair(pair)) == 1
 
     def recover(self, q, pair):
         """The value pair signs under q: m for a genuine signature of an m
@@ -313,7 +366,7 @@ class Library:
         if not _is_pair(pair):
             raise ValueError(f"{pair!r} is no pair (r, s) of ints")
         m = _BigNumber()
-        self._dll.VornCrypt_DecodePublic(_number(q, "public key"), m, _pair(pair))
+        self._dll.VornCrypt_DecodePublic(_number(_public_key(q), "public key"), m, _pair(pair))
         # The library writes zero for a key of no use, and for a pair that
         # signs zero; only the first is an error.
         if m.word[0] == 0:
@@ -326,7 +379,7 @@ class Library:
         ValueError for a public key that is no usable point."""
         message = _BigNumber()
         shared = _scalar(e, "one-time number")
-        self._dll.VornCrypt_EncodeSecret(_number(q, "public key"), message, shared)
+        self._dll.VornCrypt_EncodeSecret(_number(_public_key(q), "public key"), message, shared)
         if message.word[0] == 0:
             raise ValueError("the public key is no usable point")
         return _int(message), _int(shared)
@@ -345,7 +398,9 @@ class Library:
     def pair_text(pair):
         """The text assemble_keys reads back as pair: s, then r, each as the
         word count 16 and sixteen words of four hex digits, least
-        significant word first, in lower case. Every pair gives 132 digits."""
+        significant word first, in lower case. Every pair gives 132 digits.
+        TypeError for what is no pair of ints, ValueError for a number
+        outside 0 .. 2**256 - 1."""
         record = _pair(pair)
         text = []
         for member in record.second, record.first:
@@ -364,27 +419,55 @@ class Library:
         """The hex digits of a typed key, lowered: without the dashes,
         spaces and line breaks a customer types or pastes with it."""
         data = _text(key_text, "key text")
+        return "".join(self._cooked_piece(data[at:at + _COOK_PIECE])
+                       for at in range(0, len(data), _COOK_PIECE))
+
+    def _cooked_piece(self, data):
+        # Cooking keeps or drops each byte alone, so pieces cook apart.
         cooked = ctypes.create_string_buffer(len(data) + 1)
         self._dll.CookKey(cooked, data, len(cooked))
         return cooked.value.decode("ascii")
+
+    def _issuable(self, name, encoding):
+        """The bytes of a name that issue_key may issue a key for, by the
+        tool's rules."""
+        data = _text(name, "name", encoding)
+        # One byte past the counted ones shows whether there are more.
+        cooked = ctypes.create_string_buffer(COUNTED_NAME_BYTES + 2)
+        self._dll.CookText(cooked, data, len(cooked))
+        if not cooked.value:
+            raise ValueError(f"the name {name!r} is empty once its spaces are dropped, "
+                             "so it has no key of its own")
+        if len(cooked.value) > COUNTED_NAME_BYTES:
+            warnings.warn(f"only the first {COUNTED_NAME_BYTES} bytes of the cooked name count, "
+                          "so every name that shares them shares the key",
+                          NameShortenedWarning, stacklevel=3)
+        return data
 
     def issue_key(self, private_key, name, encoding="utf-8", group=None):
         """A registration key for name, as its bytes in encoding: the pair
         text of a signature of its checksum, with a fresh one-time number.
         With group, the digits in groups of that many joined by dashes,
-        for printing and typing; check_key reads either form."""
-        pair = self.sign_fresh(private_key, self.calc_user_crc(name, encoding))
+        for printing and typing; check_key reads either form.
+
+        ValueError for a name that cooks to nothing, and UnicodeEncodeError
+        (a ValueError) for one the encoding cannot hold, lone surrogates
+        included; TypeError for a group that is no int, ValueError for one
+        below 1. Warns NameShortenedWarning past 79 cooked bytes."""
+        _check_group(group)
+        data = self._issuable(name, encoding)
+        pair = self.sign_fresh(private_key, self.calc_user_crc(data))
         return _grouped(self.pair_text(pair), group)
 
     def check_key(self, public_key, name, key_text, encoding="utf-8"):
         """True when key_text, as a customer typed it, is a key issued for
-        name under public_key. False for anything else: a key text or
-        public key that is None or of no use, or a name that encoding
-        cannot represent, for which no key was ever issued."""
-        if public_key is None or name is None or key_text is None:
-            return False
+        name under public_key (an int or hex text). False for any other
+        input, of any type: a key text or public key of no use, or a name
+        that encoding cannot represent, for which no key was ever issued.
+        Only an encoding Python does not know raises (LookupError)."""
+        "".encode(encoding)
         try:
             checksum = self.calc_user_crc(name, encoding)
             return self.verify(public_key, checksum, self.assemble_keys(self.cook_key(key_text)))
-        except ValueError:  # UnicodeEncodeError too
+        except (TypeError, ValueError):  # UnicodeEncodeError too
             return False

@@ -206,15 +206,21 @@ check "the installed vorncrypt refuses another name" \
 # a Pascal program, nor can one built for another processor; the bindings'
 # own tests skip those builds as well.
 if [[ $system == linux && $c_flags != *sanitize=* && -z $emulator && -z $toolchain ]]; then
-    bindings=$prefix/share/vorncrypt
-    # With no hint where the library is: the module finds the tree's own.
-    check_key_in_python() {  # check_key_in_python NAME KEY, prints the verdict
-        env -u VORNCRYPT_LIBRARY PYTHONPATH="$bindings/python" PYTHONDONTWRITEBYTECODE=1 python3 -c '
+    # Each binding is used by the commands docs/bindings.md gives, with
+    # PREFIX the tree.
+    mkdir -p "$work/python"
+    cat >"$work/python/app.py" <<'PYTHON'
 import sys, vorncrypt
 library = vorncrypt.Library()
 assert str(vorncrypt._default_path()).startswith(sys.argv[4]), vorncrypt._default_path()
-print("valid" if library.check_key(int(sys.argv[1], 16), sys.argv[2], sys.argv[3]) else "invalid")
-' "$public" "$1" "$2" "$prefix/lib/"
+print("valid" if library.check_key(sys.argv[1], sys.argv[2], sys.argv[3]) else "invalid")
+PYTHON
+    # With no hint where the library is: the module finds the tree's own.
+    # Without byte code written, the tree stays as it was installed.
+    check_key_in_python() {  # check_key_in_python NAME KEY, prints the verdict
+        (cd "$work/python" && env -u VORNCRYPT_LIBRARY PYTHONDONTWRITEBYTECODE=1 \
+            PYTHONPATH="$prefix/share/vorncrypt/python" python3 app.py "$public" "$1" "$2" \
+            "$prefix/lib/")
     }
     grouped=$(echo "$issued" | sed 's/..../&-/g')
     check "the installed Python module checks a typed key" \
@@ -223,7 +229,7 @@ print("valid" if library.check_key(int(sys.argv[1], 16), sys.argv[2], sys.argv[3
         grep -qx invalid <(check_key_in_python "Ada Lovelace!" "$issued")
 
     mkdir -p "$work/csharp"
-    cat >"$work/csharp/Check.cs" <<'CSHARP'
+    cat >"$work/csharp/app.cs" <<'CSHARP'
 static class Check {
     static int Main(string[] arguments) {
         bool valid = VornCrypt.Keys.Check(arguments[0], arguments[1], arguments[2]);
@@ -232,16 +238,17 @@ static class Check {
     }
 }
 CSHARP
-    check "the installed C# file compiles with mcs" mcs -warnaserror -out:"$work/csharp/Check.exe" \
-        "$bindings/csharp/VornCrypt.cs" "$work/csharp/Check.cs"
+    check "the installed C# file compiles with mcs" \
+        bash -c 'cd "$1" && mcs -out:app.exe "$2/share/vorncrypt/csharp/VornCrypt.cs" app.cs' \
+        - "$work/csharp" "$prefix"
     # mono looks for libVornCrypt.so on the loader's path alone.
     check "the installed C# file checks a key under mono" \
-        grep -qx valid <(LD_LIBRARY_PATH=$prefix/lib mono "$work/csharp/Check.exe" "$public" \
+        grep -qx valid <(cd "$work/csharp" && LD_LIBRARY_PATH=$prefix/lib mono app.exe "$public" \
             "Ada Lovelace" "$grouped")
 
     mkdir -p "$work/pascal"
-    cat >"$work/pascal/check.pas" <<'PASCAL'
-program check;
+    cat >"$work/pascal/app.pas" <<'PASCAL'
+program app;
 {$MODE DELPHI}
 uses VornCrypt;
 begin
@@ -253,11 +260,14 @@ begin
     WriteLn('invalid');
 end.
 PASCAL
-    check "the installed Pascal unit compiles with fpc" fpc -vw -Sew -Fu"$bindings/pascal" \
-        -FU"$work/pascal" -FE"$work/pascal" -Fl"$prefix/lib" "$work/pascal/check.pas"
+    check "the installed Pascal unit compiles with fpc" \
+        bash -c 'cd "$1" && mkdir -p units &&
+            fpc -Fu"$2/share/vorncrypt/pascal" -Fl"$2/lib" -FUunits app.pas' - "$work/pascal" "$prefix"
     check "the installed Pascal unit checks a key" \
-        grep -qx valid <(LD_LIBRARY_PATH=$prefix/lib "$work/pascal/check" "$public" \
+        grep -qx valid <(cd "$work/pascal" && LD_LIBRARY_PATH=$prefix/lib ./app "$public" \
             "Ada Lovelace" "$grouped")
+    (cd "$prefix" && find . -type f -o -type l | sed 's|^\./||' | sort) >"$work/after_bindings"
+    check "using the bindings writes nothing into the tree" same_files "$work/after_bindings"
 fi
 
 finish_checks

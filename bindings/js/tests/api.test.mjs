@@ -65,9 +65,12 @@ test("numbers outside 0 .. 2^256 - 1 are RangeErrors, other types TypeErrors", (
     for (const bad of wrongTypes) {
         assert.throws(() => library.makePublicKey(bad), TypeError);
         assert.throws(() => library.sign(known.private_key, known.one_time, bad), TypeError);
-        assert.throws(() => library.recover(bad, { r: 1n, s: 1n }), TypeError);
         assert.throws(() => library.recover(known.public_key, { r: bad, s: 1n }), TypeError);
-        assert.throws(() => library.encodeSecret(bad, 1n), TypeError);
+        // A public key may also be hex text.
+        if (typeof bad !== "string") {
+            assert.throws(() => library.recover(bad, { r: 1n, s: 1n }), TypeError);
+            assert.throws(() => library.encodeSecret(bad, 1n), TypeError);
+        }
         assert.throws(() => library.decodeSecret(known.private_key, bad), TypeError);
         assert.throws(() => library.verify(known.public_key, bad, { r: 1n, s: 1n }), TypeError);
         assert.throws(() => library.pairText({ r: bad, s: 1n }), TypeError);
@@ -98,6 +101,13 @@ test("verify answers false to a key or pair that is missing or malformed", () =>
         { r: known.r, s: TOP }, { r: Number(known.r), s: known.s }, [known.r, known.s],
         { r: 0n, s: known.s }, { r: ORDER + known.r, s: known.s }, { r: known.r, s: ORDER + known.s }]) {
         assert.equal(library.verify(known.public_key, known.value, bad), false);
+    }
+});
+
+test("recover gives back every value a key signs, zero too", () => {
+    for (const d of [known.private_key, randomScalar()]) {
+        const q = library.makePublicKey(d);
+        for (const m of [0n, 1n, ORDER - 1n]) assert.equal(library.recover(q, library.signFresh(d, m)), m);
     }
 });
 

@@ -3,33 +3,11 @@
 // working with keys of the native tool in both directions.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { nativeBin, requireModule, setting } from "./support.mjs";
+import { nativeBin, projectWithPackage, requireModule, run, setting } from "./support.mjs";
 
 const tool = join(nativeBin, "vorncrypt");
-
-function run(command, args, options = {}) {
-    const result = spawnSync(command, args, { encoding: "utf8", ...options });
-    assert.equal(result.error, undefined, `${command}: ${result.error}`);
-    return result;
-}
-
-// An empty project with the tarball installed, offline: no registry and an
-// empty cache, so nothing but the tarball can serve. Removed after test t.
-function projectWithPackage(t) {
-    const project = mkdtempSync(join(tmpdir(), "vorncrypt-consumer-"));
-    t.after(() => rmSync(project, { recursive: true, force: true }));
-    writeFileSync(join(project, "package.json"), JSON.stringify({ name: "shop", private: true, type: "module" }));
-    const install = run("npm", ["install", "--offline", "--no-audit", "--no-fund", setting("VORNCRYPT_JS_TARBALL")], {
-        cwd: project,
-        env: { ...process.env, npm_config_cache: join(project, ".npm-cache") },
-    });
-    assert.equal(install.status, 0, install.stderr);
-    return project;
-}
 
 test("the tarball installs offline, imports by name and works with the tool's keys", (t) => {
     const project = projectWithPackage(t);
@@ -76,16 +54,16 @@ test("the tarball installs offline, imports by name and works with the tool's ke
 // A TypeScript consumer's use of the API, with the calls its types must
 // refuse marked so: tsc fails when such a call is accepted.
 const typedShop = `
-import { VornCrypt, ORDER, type Pair } from "vorncrypt";
+import { VornCrypt, ORDER, ENCODINGS, type Pair } from "vorncrypt";
 
 const library: VornCrypt = await VornCrypt.load();
 const d: bigint = ORDER - 2n;
 const q: bigint = library.makePublicKey(d);
-const key: string = library.issueKey(d, "Ada", { encoding: "windows-1252", group: 4 });
+const key: string = library.issueKey(d, "Ada", { encoding: ENCODINGS[1], group: 4, onWarning: console.log });
 const valid: boolean = library.checkKey(q, new Uint8Array([65]), key);
 const pair: Pair | null = library.assembleKeys(library.cookKey(key));
 if (pair !== null) {
-    const m: bigint = library.recover(q, pair);
+    const m: bigint = library.recover(q.toString(16), pair);
     const { message, shared } = library.encodeSecret(q, 5n);
     console.log(valid, m, message, shared, library.verify(q, m, pair), library.pairText(pair));
 }
@@ -97,6 +75,8 @@ library.recover(q, { r: 1n });
 new VornCrypt();
 // @ts-expect-error names are strings or bytes
 library.calcUserCrc(42);
+// @ts-expect-error a warning is told to a function
+library.issueKey(d, "Ada", { onWarning: "log" });
 `;
 
 test("the package's types describe its API to a TypeScript consumer", (t) => {
@@ -114,9 +94,13 @@ test("the tarball holds the package's files and nothing of the build", () => {
     assert.deepEqual(listing.stdout.trim().split("\n").sort(), [
         "package/LICENSE",
         "package/check-key.html",
+        "package/code_pages.js",
         "package/index.d.ts",
         "package/index.js",
         "package/package.json",
         "package/vorncrypt_wasm.mjs",
+        "package/vorncrypt_wasm_web.mjs",
+        "package/web_crypto.js",
+        "package/web_crypto_node.js",
     ]);
 });

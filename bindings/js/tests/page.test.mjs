@@ -1,46 +1,28 @@
 // The key-checking page in headless Chromium, served from a loopback HTTP
-// server: a name and keys are typed into its fields and its verdict read.
-// The page's last state is kept as a screenshot beside the build.
+// server: a public key, a name, an encoding and keys are given as support
+// staff give them, and what the page says is read. Its four states are
+// kept as screenshots beside the build.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { createServer } from "node:http";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { VornCrypt, knownAnswers, packageFolder, requireModule, setting } from "./support.mjs";
+import { VornCrypt, knownAnswers, launchChromium, packageFolder, serve, setting } from "./support.mjs";
 
-const puppeteer = requireModule("puppeteer-core");
 const library = await VornCrypt.load();
 const known = knownAnswers();
+const publicHex = known.public_key.toString(16);
+const html = (path) => ({ type: "text/html; charset=utf-8", body: readFileSync(path) });
 
-// Serves the page alone and records every request, so that the test sees
-// the page ask for nothing else.
-function servePage() {
-    const page = readFileSync(join(packageFolder, "check-key.html"));
-    const requests = [];
-    const server = createServer((request, response) => {
-        requests.push(request.url);
-        if (request.url === "/check-key.html") {
-            response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
-            response.end(page);
-        } else {
-            response.writeHead(404);
-            response.end();
-        }
-    });
-    return new Promise((resolve) => {
-        server.listen(0, "127.0.0.1", () => resolve({ server, requests, port: server.address().port }));
-    });
-}
-
-function chromiumArguments(profile) {
-    const flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        `--user-data-dir=${profile}`];
-    // Chromium refuses to run as root inside its sandbox.
-    if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");
-    return flags;
+// A page of the browser at url, its errors collected, once its script has
+// loaded the library.
+async function openPage(browser, url, errors) {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 760, height: 600 });
+    page.on("pageerror", (error) => errors.push(String(error)));
+    await page.goto(url);
+    await page.waitForFunction(() => document.body.dataset.ready === "true");
+    return page;
 }
 
 // Clears the field, then types text key by key, as a person would.
@@ -52,75 +34,144 @@ async function typeInto(page, selector, text) {
 }
 
 async function readout(page) {
-    return page.evaluate(() => ({
-        verdict: document.getElementById("verdict").textContent,
-        cooked: document.getElementById("cooked-name").textContent,
-        checksum: document.getElementById("checksum").textContent,
-    }));
+    return page.evaluate(() => {
+        const details = {};
+        for (const term of document.querySelectorAll("#details dt")) {
+            details[term.textContent] = term.nextElementSibling.textContent;
+        }
+        return {
+            verdict: document.getElementById("verdict").textContent,
+            kind: document.getElementById("verdict").className,
+            publicKey: document.getElementById("public-key").value,
+            source: document.getElementById("public-key-source").textContent,
+            details,
+            address: location.hash,
+        };
+    });
 }
 
-test("the page says valid for a genuine typed key and invalid for a tampered one", async (t) => {
-    const { server, requests, port } = await servePage();
-    const profile = mkdtempSync(join(tmpdir(), "vorncrypt-chromium-"));
-    const browser = await puppeteer.launch({
-        executablePath: setting("VORNCRYPT_CHROMIUM"),
-        headless: true,
-        args: chromiumArguments(profile),
-    });
-    t.after(async () => {
-        await browser.close();
-        server.close();
-        rmSync(profile, { recursive: true, force: true });
-    });
-    const page = await browser.newPage();
-    const errors = [];
-    page.on("pageerror", (error) => errors.push(String(error)));
-    await page.goto(`http://127.0.0.1:${port}/check-key.html`);
-    await page.waitForFunction(() => document.getElementById("verdict").textContent !== "loading…");
+async function screenshot(page, name) {
+    await page.screenshot({ path: join(setting("VORNCRYPT_JS_ARTIFACTS"), `check-key-${name}.png`), fullPage: true });
+}
 
-    // The page's public key is the known answers' one, so its private key issues.
+test("the page says nothing until a name and a key are typed, then valid or invalid in plain words", async (t) => {
+    const { origin, requests } = await serve(t, { "/check-key.html": html(join(packageFolder, "check-key.html")) });
+    const browser = await launchChromium(t);
+    const errors = [];
+
+    // With no key in its address the page offers none of its own.
+    const empty = await openPage(browser, `${origin}/check-key.html`, errors);
+    let shown = await readout(empty);
+    assert.deepEqual([shown.verdict, shown.kind, shown.publicKey, shown.details], ["", "", "", {}]);
+    assert.match(shown.source, /Paste the key that vorncrypt pubkey prints/);
+    await screenshot(empty, "empty");
+    await typeInto(empty, "#name", "Ada");
+    await typeInto(empty, "#key", "10");
+    assert.match((await readout(empty)).verdict, /^Enter the vendor's public key/);
+
+    const page = await openPage(browser, `${origin}/check-key.html#public=${publicHex}`, errors);
+    shown = await readout(page);
+    assert.equal(shown.publicKey, publicHex);
+    assert.match(shown.source, /came from the page's address/);
+
     const name = "Jürgen Größ";
+    await typeInto(page, "#name", name);
+    shown = await readout(page);
+    assert.equal(shown.verdict, "", "a name alone");
+    assert.equal(shown.details["Name as compared"], "jürgengröß");
+    assert.equal(shown.details.Checksum, library.calcUserCrc(name).toString(16).padStart(8, "0"));
+
     const key = library.issueKey(known.private_key, name);
     const dashed = key.replace(/(.{4})(?=.)/g, "$1-").toUpperCase();
-    await typeInto(page, "#name", name);
     await typeInto(page, "#key", dashed);
-    let shown = await readout(page);
-    assert.equal(shown.verdict, "valid");
-    assert.equal(shown.cooked, "jürgengröß");
-    assert.equal(shown.checksum, library.calcUserCrc(name).toString(16).padStart(8, "0"));
-
-    const tampered = dashed.slice(0, 20) + (dashed[20] === "A" ? "B" : "A") + dashed.slice(21);
-    await typeInto(page, "#key", tampered);
-    assert.equal((await readout(page)).verdict, "invalid");
+    shown = await readout(page);
+    assert.deepEqual([shown.verdict, shown.kind], ["Valid: this key was issued for this name.", "valid"]);
+    assert.equal(shown.details["Key digits"], "132 (a key has 132)");
+    // Plain words: the library's own terms stay out of what staff read.
+    assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /cook/i);
+    await screenshot(page, "valid");
 
     // Grouped by the package, with a line break where a mail client wraps.
     const grouped = library.issueKey(known.private_key, name, { group: 5 });
     await typeInto(page, "#key", grouped.slice(0, 60) + "\n" + grouped.slice(60));
-    assert.equal((await readout(page)).verdict, "valid");
+    assert.equal((await readout(page)).kind, "valid");
 
     await typeInto(page, "#name", "Jurgen Gross");
     shown = await readout(page);
-    assert.equal(shown.verdict, "invalid");
-    assert.equal(shown.cooked, "jurgengross");
+    assert.deepEqual([shown.verdict, shown.kind], ["Invalid: this key was not issued for this name.", "invalid"]);
+    await typeInto(page, "#name", name);
+    const tampered = dashed.slice(0, 20) + (dashed[20] === "A" ? "B" : "A") + dashed.slice(21);
+    await typeInto(page, "#key", tampered);
+    assert.equal((await readout(page)).kind, "invalid");
+    await screenshot(page, "invalid");
 
-    await typeInto(page, "#public-key", "not hex");
-    assert.match((await readout(page)).verdict, /^invalid: the public key/);
-    await typeInto(page, "#public-key", known.public_key.toString(16));
+    // A key issued for the name's windows-1252 bytes: invalid as UTF-8, and
+    // the page says which encoding it is valid in.
+    const latin = library.issueKey(known.private_key, name, { encoding: "windows-1252" });
+    await typeInto(page, "#key", latin);
+    shown = await readout(page);
+    assert.equal(shown.kind, "invalid");
+    assert.match(shown.verdict, /It is valid for the name in windows-1252: choose that encoding\./);
+    await page.select("#encoding", "windows-1252");
+    shown = await readout(page);
+    assert.deepEqual([shown.verdict, shown.kind], ["Valid: this key was issued for this name.", "valid"]);
+    assert.equal(shown.details["Its bytes"], "6a fc 72 67 65 6e 67 72 f6 df");
+    await screenshot(page, "windows-1252");
+
+    // Every code page of the package is offered, the common ones first.
+    const offered = await page.$$eval("#encoding option", (options) => options.map((o) => o.value));
+    assert.deepEqual(offered.slice(0, 3), ["utf-8", "windows-1252", "iso-8859-1"]);
+    assert.ok(offered.includes("koi8-r") && offered.includes("windows-1250"));
+
+    await typeInto(page, "#name", "€");
+    await page.select("#encoding", "iso-8859-1");
+    assert.equal((await readout(page)).verdict,
+        "Invalid: '€' (U+20AC) has no byte in iso-8859-1, so no key was issued for this name in it.");
+    await typeInto(page, "#name", "   ");
+    assert.equal((await readout(page)).verdict, "", "spaces alone are no name typed");
+    await typeInto(page, "#name", " x ");
+    await page.select("#encoding", "utf-8");
+    assert.equal((await readout(page)).kind, "invalid");
+
+    // A public key that is no hex number, or no key: the page cannot check,
+    // and says so rather than blame the customer's key.
     await typeInto(page, "#name", name);
     await typeInto(page, "#key", dashed);
-    assert.equal((await readout(page)).verdict, "valid");
+    await typeInto(page, "#public-key", "not hex");
+    shown = await readout(page);
+    assert.equal(shown.kind, "waiting");
+    assert.match(shown.verdict, /^Cannot check: the public key is not a hex number/);
+    await typeInto(page, "#public-key", "1");
+    assert.match((await readout(page)).verdict, /^Cannot check: this public key is no key at all/);
+    // A key typed in goes into the address, for a bookmark.
+    await typeInto(page, "#public-key", publicHex.toUpperCase());
+    await page.$eval("#public-key", (field) => field.dispatchEvent(new Event("change")));
+    shown = await readout(page);
+    assert.deepEqual([shown.kind, shown.address], ["valid", `#public=${publicHex.toUpperCase()}`]);
 
     // Opened from a file, with no server, the page works the same: the
     // module is in it.
-    const fromFile = await browser.newPage();
-    fromFile.on("pageerror", (error) => errors.push(String(error)));
-    await fromFile.goto(pathToFileURL(join(packageFolder, "check-key.html")).href);
-    await fromFile.waitForFunction(() => document.getElementById("verdict").textContent !== "loading…");
+    const file = pathToFileURL(join(packageFolder, "check-key.html")).href;
+    const fromFile = await openPage(browser, `${file}#public=${publicHex}`, errors);
     await typeInto(fromFile, "#name", name);
     await typeInto(fromFile, "#key", dashed);
-    assert.equal((await readout(fromFile)).verdict, "valid");
+    assert.equal((await readout(fromFile)).kind, "valid");
 
-    await page.screenshot({ path: join(setting("VORNCRYPT_JS_ARTIFACTS"), "check-key.png"), fullPage: true });
     assert.deepEqual(errors, []);
-    assert.deepEqual(requests.filter((url) => url !== "/favicon.ico"), ["/check-key.html"]);
+    assert.deepEqual(requests.filter((url) => url !== "/favicon.ico"), ["/check-key.html", "/check-key.html"]);
+});
+
+test("a page built with the vendor's public key keeps it, whatever its address says", async (t) => {
+    const { origin } = await serve(t, { "/check-key.html": html(setting("VORNCRYPT_KEYED_PAGE")) });
+    const browser = await launchChromium(t);
+    const errors = [];
+    const stranger = library.makePublicKey(12345n).toString(16);
+    const page = await openPage(browser, `${origin}/check-key.html#public=${stranger}`, errors);
+    const shown = await readout(page);
+    assert.equal(shown.publicKey, publicHex);
+    assert.equal(shown.source, "This page was built with this key.");
+    await typeInto(page, "#name", "Ada");
+    await typeInto(page, "#key", library.issueKey(known.private_key, "Ada"));
+    assert.equal((await readout(page)).kind, "valid");
+    assert.deepEqual(errors, []);
 });

@@ -1,0 +1,151 @@
+// The script of check-key.html: reads the vendor's public key, the name,
+// its encoding and the key as typed, and says whether the key was issued
+// for that name. What the page shows is worked out from the form in views
+// (the verdict, the details), each a function of the form alone, so that
+// a view can be added beside them.
+import { ENCODINGS, VornCrypt } from "./index.js";
+
+const field = (id) => document.getElementById(id);
+const hexBytes = (bytes) => [...bytes].map((b) => b.toString(16).padStart(2, "0")).join(" ");
+
+// The encodings support staff meet most come first, said in plain words.
+const DESCRIBED = {
+    "utf-8": "UTF-8 (most programs today, and the vorncrypt tool's default)",
+    "windows-1252": "windows-1252 (older Windows programs in Western Europe and the Americas)",
+    "iso-8859-1": "ISO-8859-1 (Latin-1)",
+};
+const COMMON = Object.keys(DESCRIBED).filter((encoding) => ENCODINGS.includes(encoding));
+const OFFERED = [...COMMON, ...ENCODINGS.filter((encoding) => !COMMON.includes(encoding))];
+
+function fillEncodings(select) {
+    for (const encoding of OFFERED) select.add(new Option(DESCRIBED[encoding] ?? encoding, encoding));
+}
+
+// The key the page was built with, else the one its address names
+// (check-key.html#public=HEX), else none: the page never offers a key of
+// its own.
+function startingPublicKey() {
+    const input = field("public-key");
+    const source = field("public-key-source");
+    const fromAddress = new URLSearchParams(location.hash.slice(1)).get("public");
+    if (input.value !== "") {
+        source.textContent = "This page was built with this key.";
+    } else if (fromAddress) {
+        input.value = fromAddress;
+        source.textContent = "This key came from the page's address: make sure it is your company's.";
+    } else {
+        source.textContent = "Paste the key that vorncrypt pubkey prints, or open this page as " +
+            "check-key.html#public=KEY.";
+    }
+}
+
+function formState() {
+    return {
+        publicKey: field("public-key").value.trim(),
+        name: field("name").value,
+        encoding: field("encoding").value,
+        key: field("key").value,
+    };
+}
+
+// Why no key was ever issued for the name in the encoding, or null.
+function nameProblem(library, { name, encoding }) {
+    try {
+        if (library.cookText(name, { encoding }).length === 0) {
+            return "the name is empty once its spaces are dropped, and no key is issued for it";
+        }
+    } catch (error) {
+        if (!(error instanceof RangeError)) throw error;
+        return `${error.message}, so no key was issued for this name in it`;
+    }
+    return null;
+}
+
+// { kind, text } for the verdict: nothing until both a name and a key are
+// typed; "waiting" when the page cannot check yet; else valid or invalid.
+function verdict(library, state) {
+    if (state.name.trim() === "" || state.key.trim() === "") return { kind: "", text: "" };
+    if (state.publicKey === "") {
+        return { kind: "waiting", text: "Enter the vendor's public key to check this key." };
+    }
+    if (!/^[0-9a-fA-F]{1,64}$/.test(state.publicKey)) {
+        return { kind: "waiting", text: "Cannot check: the public key is not a hex number of at most 64 digits." };
+    }
+    if (!usable(library, state.publicKey)) {
+        return { kind: "waiting", text: "Cannot check: this public key is no key at all. Was it copied whole?" };
+    }
+    const problem = nameProblem(library, state);
+    if (problem !== null) return { kind: "invalid", text: `Invalid: ${problem}.` };
+    if (library.checkKey(state.publicKey, state.name, state.key, { encoding: state.encoding })) {
+        return { kind: "valid", text: "Valid: this key was issued for this name." };
+    }
+    const other = OFFERED.find((encoding) => encoding !== state.encoding &&
+        library.checkKey(state.publicKey, state.name, state.key, { encoding }));
+    const hint = other === undefined ? "" : ` It is valid for the name in ${other}: choose that encoding.`;
+    return { kind: "invalid", text: `Invalid: this key was not issued for this name.${hint}` };
+}
+
+function usable(library, publicKey) {
+    try {
+        library.encodeSecret(publicKey, 1n);
+        return true;
+    } catch (error) {
+        if (error instanceof RangeError) return false;
+        throw error;
+    }
+}
+
+// [term, description] rows on how the name and the key were read.
+function details(library, state) {
+    if (state.name === "" && state.key === "") return [];
+    const rows = [];
+    if (nameProblem(library, state) === null) {
+        const counted = library.cookText(state.name, { encoding: state.encoding });
+        rows.push(
+            ["Name as compared", new TextDecoder(state.encoding).decode(counted)],
+            ["Its bytes", hexBytes(counted)],
+            ["Checksum", library.calcUserCrc(state.name, { encoding: state.encoding }).toString(16).padStart(8, "0")],
+            ["How names are compared", "spaces are dropped and A–Z made lower case; " +
+                "only the first 79 bytes count"],
+        );
+    }
+    if (state.key !== "") {
+        rows.push(["Key digits", `${library.cookKey(state.key).length} (a key has 132)`]);
+    }
+    return rows;
+}
+
+function showRows(list, rows) {
+    list.replaceChildren(...rows.flatMap(([term, description]) => {
+        const dt = document.createElement("dt");
+        const dd = document.createElement("dd");
+        dt.textContent = term;
+        dd.textContent = description;
+        return [dt, dd];
+    }));
+}
+
+function show(library) {
+    const state = formState();
+    const { kind, text } = verdict(library, state);
+    field("verdict").className = kind;
+    field("verdict").textContent = text;
+    showRows(field("details"), details(library, state));
+}
+
+// A key typed in is kept in the address, so that the page can be
+// bookmarked with it.
+function keepPublicKeyInAddress() {
+    const { publicKey } = formState();
+    if (/^[0-9a-fA-F]{1,64}$/.test(publicKey)) history.replaceState(null, "", `#public=${publicKey}`);
+}
+
+fillEncodings(field("encoding"));
+startingPublicKey();
+const library = await VornCrypt.load();
+for (const id of ["public-key", "name", "encoding", "key"]) {
+    field(id).addEventListener("input", () => show(library));
+}
+field("public-key").addEventListener("change", keepPublicKeyInAddress);
+document.body.dataset.ready = "true";
+show(library);
