@@ -21,19 +21,22 @@ BigNumber BasePointOrder() {
     return n;
 }
 
+// The digits are checked first and then read straight into number, with
+// no copy of it on the stack: a private key passes through here.
 bool ParseHex(std::string_view text, BigNumber& number) {
     while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
     if (text.empty() || text.size() > kMostHexDigits) return false;
-    BigNumber parsed{};
+    for (const char c : text) {
+        if (HexValue(c) < 0) return false;
+    }
+    number = BigNumber{};
     for (size_t i = 0; i < text.size(); ++i) {
         const int digit = HexValue(text[text.size() - 1 - i]);
-        if (digit < 0) return false;
-        parsed.word[1 + i / 4] |= static_cast<uint16_t>(digit << (4 * (i % 4)));
+        number.word[1 + i / 4] |= static_cast<uint16_t>(digit << (4 * (i % 4)));
     }
     int count = static_cast<int>((text.size() + 3) / 4);
-    while (count > 0 && parsed.word[count] == 0) --count;
-    parsed.word[0] = static_cast<uint16_t>(count);
-    number = parsed;
+    while (count > 0 && number.word[count] == 0) --count;
+    number.word[0] = static_cast<uint16_t>(count);
     return true;
 }
 

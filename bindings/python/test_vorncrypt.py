@@ -529,23 +529,56 @@ def write_key_file(path, data, mode=0o600):
     return path
 
 
+def known_key_file(private="{d:x}", public="{q:x}", end="\n", last_end="\n"):
+    """The key file of the known answers, in the form keygen writes, or
+    with its parts changed."""
+    d, q = KNOWN["private_key"], KNOWN["public_key"]
+    return (f"private {private.format(d=d, q=q)}{end}"
+            f"public {public.format(d=d, q=q)}{last_end}").encode()
+
+
+@pytest.mark.parametrize("data", [
+    known_key_file(),
+    known_key_file(end="\r\n", last_end="\r\n"),
+    known_key_file(last_end=""),                                # no final line end
+    known_key_file(private="{d:064X}", public="{q:064x}", end="\r\n", last_end="\r\n"),  # longest
+])
+def test_read_key_file_reads_the_tools_form(library, tmp_path, data):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        assert vorncrypt.read_key_file(write_key_file(tmp_path / "key", data),
+                                       library) == KNOWN["private_key"]
+
+
 @pytest.mark.parametrize("data, key", [
     (b"abc\n", 0xABC),
     (b"ABC\r\n", 0xABC),
-    (b"abc", 0xABC),                                   # no final line end
-    (b"0" * 63 + b"1\n", 1),                           # leading zeros
+    (b"0" * 63 + b"1\r\n", 1),                          # leading zeros: 66 bytes, the longest
     (f"{ORDER - 1:x}\n".encode(), ORDER - 1),
 ])
-def test_read_key_file_reads_the_tools_form(tmp_path, data, key):
-    assert vorncrypt.read_key_file(write_key_file(tmp_path / "key", data)) == key
+def test_read_key_file_reads_a_1x_file_with_a_warning(library, tmp_path, data, key):
+    path = write_key_file(tmp_path / "key", data)
+    with pytest.warns(UserWarning, match=f"add it with 'vorncrypt pubkey --rewrite {path}'$"):
+        assert vorncrypt.read_key_file(path, library) == key
 
 
-@pytest.mark.parametrize("data", [b"", b"\n", b"xyz\n", b"0\n", b"1" * 65 + b"\n",
-                                  f"{ORDER:x}\n".encode(), b"abc\n\n", b"abc \n", b"\nabc",
-                                  b"abc\r", b"ab\0c\n"])
-def test_read_key_file_refuses_other_forms(tmp_path, data):
+@pytest.mark.parametrize("data", [
+    b"", b"\n", b"xyz\n", b"0\n", b"1" * 65 + b"\n", f"{ORDER:x}\n".encode(), b"abc\n\n",
+    b"abc \n", b"\nabc", b"abc\r", b"ab\0c\n",
+    b"abc", b"1",                                           # a 1.x line cut short
+    known_key_file()[:30], known_key_file()[:70],           # cut in or after the private key
+    known_key_file()[:120],                                 # cut in the public key
+    known_key_file(private="{q:x}"),                        # the public key of another
+    known_key_file(public="{d:x}"),
+    known_key_file(private="0"), known_key_file(private="x{d:x}"),
+    known_key_file(public="x{q:x}"),
+    known_key_file() + b"\n",                               # a third line
+    known_key_file(private="0{d:064x}", public="{q:064x}", end="\r\n", last_end="\r\n"),
+    known_key_file(private="000{d:064x}", public="{q:064x}"),  # whole without its last byte
+])
+def test_read_key_file_refuses_other_forms_and_damage(library, tmp_path, data):
     with pytest.raises(ValueError):
-        vorncrypt.read_key_file(write_key_file(tmp_path / "key", data))
+        vorncrypt.read_key_file(write_key_file(tmp_path / "key", data), library)
 
 
 @pytest.mark.parametrize("mode", [0o640, 0o604, 0o601, 0o660])
@@ -575,7 +608,9 @@ def test_keys_pass_between_the_tool_and_the_binding(library, tmp_path):
     key_file = tmp_path / "vendor.key"
     public = subprocess.run([program, "keygen", str(key_file)], capture_output=True, text=True,
                             check=True).stdout.strip()
-    d = vorncrypt.read_key_file(key_file)
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        d = vorncrypt.read_key_file(key_file, library)
     q = library.make_public_key(d)
     assert int(public, 16) == q
     for name in NAMES:

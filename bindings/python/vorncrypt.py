@@ -217,11 +217,17 @@ def generate_private_key():
     return _draw_scalar()
 
 
-def read_key_file(path):
-    """The private key in a key file as `vorncrypt keygen` writes it: 1 to 64
-    hex digits and an optional line end (LF or CRLF). Like the tool, refuses
-    a file that its group or others may access (PermissionError) and one of
-    any other form or with a key outside 1 .. ORDER - 1 (ValueError)."""
+def read_key_file(path, library=None):
+    """The private key in a key file as `vorncrypt keygen` writes it: the
+    line `private HEX` and then `public HEX`, its public key, each with a
+    line end (LF or CRLF; the last may lack it). The public key is derived
+    again with library (the default one when None) and must match, so a
+    damaged or cut file is refused (ValueError). A file of 1.x, the private
+    key's hex and its line end alone, is read with a warning
+    (warnings.warn) that says how to add the public key. Like the tool,
+    refuses a file that its group or others may access (PermissionError)
+    and one of any other form or with a key outside 1 .. ORDER - 1
+    (ValueError)."""
     # Without blocking, a FIFO opens at once and is refused as no file.
     descriptor = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
     try:
@@ -232,17 +238,48 @@ def read_key_file(path):
             raise PermissionError(
                 f"{path} has mode {stat.S_IMODE(mode):04o}; others may read the key: "
                 f"chmod 600 {path}")
-        data = os.read(descriptor, 64 + 3)
+        data = os.read(descriptor, _LONGEST_KEY_FILE + 1)
     finally:
         os.close(descriptor)
-    digits = data[:-2] if data.endswith(b"\r\n") else data[:-1] if data.endswith(b"\n") else data
-    hexdigits = b"0123456789abcdefABCDEF"
-    if not 1 <= len(digits) <= 64 or any(c not in hexdigits for c in digits):
-        raise ValueError(f"{path} does not hold a key: 1 to 64 hex digits and a line end")
-    key = int(digits, 16)
-    if not 0 < key < ORDER:
-        raise ValueError(f"{path} holds no private key: it must lie in 1 .. ORDER - 1")
+    if len(data) > _LONGEST_KEY_FILE:
+        raise ValueError(f"{path} is longer than a key file")
+    lines = data.split(b"\n")
+    ended = lines[-1] == b""
+    if ended:
+        lines.pop()
+    lines = [line[:-1] if line.endswith(b"\r") and (i < len(lines) - 1 or ended) else line
+             for i, line in enumerate(lines)]
+    if len(lines) == 1 and not lines[0].startswith(b"private "):
+        if not ended:
+            raise ValueError(f"{path}: its one line has no line end, so it may have been cut short")
+        key = _key_file_number(path, lines[0], "its line")
+        warnings.warn(f"{path} holds no public key, so damage to it cannot be seen; "
+                      f"add it with 'vorncrypt pubkey --rewrite {path}'", stacklevel=2)
+        return key
+    if not lines or not lines[0].startswith(b"private ") or len(lines) > 2:
+        raise ValueError(f"{path} is no key file: the line of its private key, then its public key's")
+    key = _key_file_number(path, lines[0][len(b"private "):], "its private key")
+    if len(lines) < 2 or not lines[1].startswith(b"public "):
+        raise ValueError(f"{path} lacks the line of its public key, so it may have been cut short")
+    public = _key_file_number(path, lines[1][len(b"public "):], "its public key", private=False)
+    if (library if library is not None else Library()).make_public_key(key) != public:
+        raise ValueError(f"{path}: its public key is not that of its private key: "
+                         "the file is damaged")
     return key
+
+
+# Both lines with 64 digits and CRLF.
+_LONGEST_KEY_FILE = len(b"private ") + 64 + 2 + len(b"public ") + 64 + 2
+
+
+def _key_file_number(path, digits, what, private=True):
+    hexdigits = b"0123456789abcdefABCDEF"
+    if not 1 <= len(digits.lstrip(b"0") or b"0") <= 64 or any(c not in hexdigits for c in digits):
+        raise ValueError(f"{path}: {what} is not a hex number of 1 to 64 digits")
+    number = int(digits, 16)
+    if private and not 0 < number < ORDER:
+        raise ValueError(f"{path}: {what} is not in 1 .. ORDER - 1, the range of private keys")
+    return number
 
 
 def _text(text, what, encoding="utf-8"):

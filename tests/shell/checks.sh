@@ -1,20 +1,27 @@
 # shellcheck shell=bash
 # Checks for the shell-driven tests, sourced by them: `check DESCRIPTION
 # COMMAND...` runs the command, counts it as passed or failed and shows a
-# failure's output; `finish_checks` prints the tally and gives the status.
+# failure's output; `pass` and `fail DESCRIPTION` count a check decided by
+# the caller; `finish_checks` prints the tally and gives the status.
 # $work must name a scratch folder.
 # shellcheck disable=SC2154
 passed=0
 failed=0
 
+pass() { passed=$((passed + 1)); }
+
+fail() {
+    failed=$((failed + 1))
+    echo "FAILED: $*"
+}
+
 check() {
     local what=$1
     shift
     if "$@" >"$work/output" 2>&1; then
-        passed=$((passed + 1))
+        pass
     else
-        failed=$((failed + 1))
-        echo "FAILED: $what"
+        fail "$what"
         sed 's/^/    /' "$work/output"
     fi
 }

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "host_process.h"
@@ -37,4 +38,18 @@ int64_t StandardInputSize() {
     struct _stat64 status;
     if (_fstat64(_fileno(stdin), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return -1;
     return status.st_size;
+}
+
+// Windows has no signal for a closed pipe; writing to one fails.
+void ReportBrokenPipesAsErrors() {}
+
+long ReadStandardInput(char* bytes, size_t size) {
+    const unsigned most = size > 1u << 30 ? 1u << 30 : static_cast<unsigned>(size);
+    return _read(_fileno(stdin), bytes, most);
+}
+
+// Through the C library in text mode, which ends each line with CRLF.
+int WriteStandardOutput(const char* bytes, size_t size) {
+    if (std::fwrite(bytes, 1, size, stdout) == size && std::fflush(stdout) == 0) return 0;
+    return errno != 0 ? errno : EIO;
 }

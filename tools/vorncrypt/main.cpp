@@ -2,7 +2,9 @@
 // registration keys. It links the shared library and uses nothing but its
 // public header, as a vendor's program would.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,8 @@ const char kUsage[] =
     "       vorncrypt keygen FILE                  new private key into FILE, print public key\n"
     "       vorncrypt pubkey [--format hex|c] FILE the public key of key file FILE, as hex or\n"
     "                                              as a C BigNumber initialiser\n"
+    "       vorncrypt pubkey --rewrite FILE        the same, and FILE rewritten with its public\n"
+    "                                              key, as keygen writes files\n"
     "       vorncrypt sign [OPTIONS] FILE NAME     the key for NAME (132 hex digits)\n"
     "       vorncrypt sign [OPTIONS] FILE -        a name<TAB>key line for each name on\n"
     "                                              standard input, one name a line\n"
@@ -62,18 +66,20 @@ const char kUsage[] =
     "options of verify: --json for a JSON object; --revoked FILE, a list of revoked\n"
     "       serials, one a line; --today DAY instead of the local date\n"
     "       --               ends the options; a NAME may then start with '-'\n"
-    "numbers are plain big-endian hex; a key file is one line of hex that only\n"
-    "its owner may access; a typed key may hold separators, spaces and either case;\n"
+    "numbers are plain big-endian hex; a key file holds a private key and its public\n"
+    "key, and only its owner may access it; a line of standard input holds at most\n"
+    "65536 bytes; a typed key may hold separators, spaces and either case;\n"
     "exit status 0 done, 1 refused or failed, 2 usage error or unusable input,\n"
     "3 an expired license, 4 a revoked license\n";
 
 // The options a command takes, each spelled --name VALUE or --name=VALUE,
-// apart from --json, which takes no value.
+// apart from --json and --rewrite, which take no value.
 struct Options {
     NameEncoding encoding;
     size_t group = 0;
     bool json = false;
     bool c_format = false;
+    bool rewrite = false;
     LicenseOptions license;
 };
 
@@ -162,11 +168,13 @@ BigNumber PublicKeyOf(const BigNumber& private_key) {
     return public_key;
 }
 
+const char kRewrite[] = "vorncrypt pubkey --rewrite ";
+
 int KeyGen(const Arguments& arguments) {
     const char* path = arguments.positional[0].c_str();
     BigNumber private_key;
     if (!DrawScalar(private_key)) return RandomSourceFailure();
-    const KeyFileResult written = WriteKeyFile(path, private_key);
+    const KeyFileResult written = WriteKeyFile(path, private_key, false);
     const bool created = written.outcome == KeyFileOutcome::kOk;
     if (created) std::printf("%s\n", FormatHex(PublicKeyOf(private_key)).c_str());
     WipeNumber(private_key);
@@ -174,12 +182,18 @@ int KeyGen(const Arguments& arguments) {
 }
 
 // Runs use on the key of the file named by the first argument, and wipes
-// the key afterwards.
+// the key afterwards. A 1.x file, which cannot show damage, is used with a
+// warning that says how to add its public key, unless use is that.
 template <typename Use>
 int WithKeyFile(const Arguments& arguments, Use use) {
     const char* path = arguments.positional[0].c_str();
     BigNumber private_key{};
     const KeyFileResult read = ReadKeyFile(path, private_key);
+    if (read.outcome == KeyFileOutcome::kOk && read.unchecked && !arguments.options.rewrite) {
+        Warning("key file '" + arguments.positional[0] +
+                "' holds no public key, so damage to it cannot be seen; add it with '" +
+                kRewrite + arguments.positional[0] + "'");
+    }
     const int status =
         read.outcome == KeyFileOutcome::kOk ? use(private_key) : KeyFileError(path, "read", read);
     WipeNumber(private_key);
@@ -188,6 +202,11 @@ int WithKeyFile(const Arguments& arguments, Use use) {
 
 int PublicKey(const Arguments& arguments) {
     return WithKeyFile(arguments, [&](const BigNumber& private_key) {
+        const char* path = arguments.positional[0].c_str();
+        const KeyFileResult written = arguments.options.rewrite
+                                          ? WriteKeyFile(path, private_key, true)
+                                          : KeyFileResult{KeyFileOutcome::kOk, {}, {}};
+        if (written.outcome != KeyFileOutcome::kOk) return KeyFileError(path, "rewrite", written);
         const BigNumber public_key = PublicKeyOf(private_key);
         const std::string text =
             arguments.options.c_format ? FormatCInitialiser(public_key) : FormatHex(public_key);
@@ -284,7 +303,7 @@ struct Command {
 const Command kCommands[] = {
     {"demo", 0, 0, "", RunDemo},
     {"keygen", 1, 1, "", KeyGen},
-    {"pubkey", 1, 1, " format ", PublicKey},
+    {"pubkey", 1, 1, " format rewrite ", PublicKey},
     {"sign", 2, 2, " encoding group json license product edition features expires seats serial ",
      Sign},
     {"verify", 2, 3, " encoding json revoked today ", Verify},
@@ -318,9 +337,11 @@ std::string Parse(const Command& command, const std::vector<std::string>& words,
         const bool known = word.compare(0, 2, "--") == 0 && !name.empty() &&
                            std::strstr(command.options, (" " + name + " ").c_str()) != nullptr;
         if (!known) return std::string(command.name) + " takes no option " + word;
-        if (name == "json" || name == "license") {
+        if (name == "json" || name == "rewrite" || name == "license") {
             if (equals != std::string::npos) return "--" + name + " takes no value";
-            (name == "json" ? arguments.options.json : arguments.options.license.issue) = true;
+            (name == "json"      ? arguments.options.json
+             : name == "rewrite" ? arguments.options.rewrite
+                                 : arguments.options.license.issue) = true;
             continue;
         }
         std::string value;
@@ -350,13 +371,7 @@ int Run(const Command& command, const Arguments& arguments) {
     return status;
 }
 
-// Held back and written in large pieces (see FinishOutput).
-char output_buffer[1 << 16];
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+int RunCommandLine(int argc, char** argv) {
     const std::vector<std::string> words = Utf8Arguments(argc, argv);
     if (words.size() < 2) return UsageError("no command given");
     for (const Command& command : kCommands) {
@@ -368,4 +383,20 @@ int main(int argc, char** argv) {
         return FinishOutput(Run(command, arguments));
     }
     return UsageError("unknown command '" + words[1] + "'");
+}
+
+// Memory runs out only where the system limits it hard (ulimit -v). The
+// program then stops with a message, as for any other failure; it does so
+// before anything is thrown, since throwing takes memory too.
+void OutOfMemory() {
+    std::fputs("vorncrypt: out of memory\n", stderr);
+    std::_Exit(kFailure);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::set_new_handler(OutOfMemory);
+    ReportBrokenPipesAsErrors();
+    return RunCommandLine(argc, argv);
 }

@@ -32,6 +32,10 @@ void Warning(const std::string& message) {
     std::fprintf(stderr, "vorncrypt: warning: %s\n", message.c_str());
 }
 
+void NoteOutputError(int error) {
+    if (output_error == 0) output_error = error;
+}
+
 bool StandardOutputFailed() {
     if (output_error == 0 && std::ferror(stdout)) output_error = errno != 0 ? errno : EIO;
     return output_error != 0;

@@ -17,9 +17,9 @@ int Failure(const std::string& message);
 int RandomSourceFailure();
 void Warning(const std::string& message);
 
-// Standard output is held back and written in large pieces. The first
-// write that fails is kept with the system's reason, so that lost output
-// never looks like success.
+// The first write to standard output that fails is kept with the
+// system's reason, so that lost output never looks like success.
+void NoteOutputError(int error);
 bool StandardOutputFailed();
 int FinishOutput(int status);
 

@@ -12,6 +12,10 @@
 // through to the disk. A file that could not be written whole is removed.
 KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size);
 
+// Writes bytes to a new file beside path, as CreatePrivateFile does, and
+// then puts it in path's place.
+KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size);
+
 // Reads up to capacity bytes. Opening never waits (a FIFO without a writer
 // would block for ever), and nothing is read from a file that is not
 // regular or that others may access.

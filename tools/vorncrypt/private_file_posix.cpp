@@ -92,6 +92,20 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
     return Ok();
 }
 
+KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
+    const std::string written = std::string(path) + ".new";
+    KeyFileResult result = CreatePrivateFile(written.c_str(), bytes, size);
+    if (result.outcome != KeyFileOutcome::kOk) {
+        result.detail = "'" + written + "': " + result.detail;  // a file left by another run
+        return result;
+    }
+    if (rename(written.c_str(), path) != 0) {
+        result = SystemError(errno);
+        unlink(written.c_str());
+    }
+    return result;
+}
+
 // O_NONBLOCK makes opening a FIFO return at once; on a regular file it
 // changes nothing.
 KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {

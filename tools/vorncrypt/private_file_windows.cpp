@@ -156,6 +156,22 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
     return Ok();
 }
 
+KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
+    const std::string written = std::string(path) + ".new";
+    KeyFileResult result = CreatePrivateFile(written.c_str(), bytes, size);
+    if (result.outcome != KeyFileOutcome::kOk) {
+        result.detail = "'" + written + "': " + result.detail;  // a file left by another run
+        return result;
+    }
+    const std::wstring wide_written = WidePath(written.c_str());
+    if (!MoveFileExW(wide_written.c_str(), WidePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        result = SystemError(GetLastError());
+        DeleteFileW(wide_written.c_str());
+    }
+    return result;
+}
+
 KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
     const HANDLE file =
         CreateFileW(WidePath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,

@@ -1,0 +1,129 @@
+"""Searches the memory of a running vorncrypt for its private key.
+
+    key_memory.py TOOL KEY_FILE
+
+The tool is paused where it waits on a pipe (reading names, or writing
+its output into a full pipe), and every writable mapping it has is read
+through /proc/PID/mem. The key is looked for as hex digits in either case
+and as the bytes of its value, least significant first, which is how the
+library's words and any word-sized copy of them lie in memory. While a
+batch runs, the one copy the tool signs with must be the only one; once it
+is done, there must be none. Linux on x86-64 (the numbers of read and
+write in /proc/PID/syscall)."""
+
+import fcntl
+import os
+import signal
+import subprocess
+import sys
+import time
+
+READ, WRITE = "0 ", "1 "
+LARGEST_MAPPING = 1 << 28  # the sanitizers' shadow memory is no copy of anything
+
+
+def private_key(path):
+    words = open(path).read().split()
+    return int(words[1] if words[0] == "private" else words[0], 16)
+
+
+def wait_in(process, call):
+    while True:
+        state = open(f"/proc/{process.pid}/syscall").read()
+        if state.startswith(call):
+            return
+        if process.poll() is not None:
+            sys.exit(f"the tool ended (status {process.returncode}) before it waited")
+        time.sleep(0.01)
+
+
+def copies(process, key):
+    """The places a copy of the key starts, and the places hex of it lies."""
+    value = key.to_bytes(32, "little").rstrip(b"\0")
+    hex_text = format(key, "x")
+    windows = [(at, value[at:at + 8]) for at in range(0, len(value) - 7, 2)]
+    hex_windows = [text[at:at + 16].encode() for text in (hex_text, hex_text.upper())
+                   for at in range(0, len(text) - 15, 4)]
+    starts, hex_places = set(), set()
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        memory = open(f"/proc/{process.pid}/mem", "rb", 0)
+        for line in open(f"/proc/{process.pid}/maps"):
+            fields = line.split()
+            low, high = (int(bound, 16) for bound in fields[0].split("-"))
+            if not fields[1].startswith("rw") or high - low > LARGEST_MAPPING:
+                continue
+            try:
+                memory.seek(low)
+                data = memory.read(high - low)
+            except OSError:
+                continue
+            for offset, window in windows:
+                at = data.find(window)
+                while at >= 0:
+                    starts.add(low + at - offset)
+                    at = data.find(window, at + 1)
+            for window in hex_windows:
+                at = data.find(window)
+                while at >= 0:
+                    hex_places.add(low + at)
+                    at = data.find(window, at + 1)
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+    return starts, hex_places
+
+
+def full_pipe():
+    """A pipe whose buffer is full, so that a write into it waits."""
+    read_end, write_end = os.pipe()
+    fcntl.fcntl(write_end, fcntl.F_SETFL, os.O_NONBLOCK)
+    try:
+        while True:
+            os.write(write_end, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    fcntl.fcntl(write_end, fcntl.F_SETFL, 0)
+    return read_end, write_end
+
+
+def main():
+    tool, key_file = sys.argv[1:3]
+    key = private_key(key_file)
+    failures = []
+
+    def expect(what, process, most):
+        starts, hex_places = copies(process, key)
+        if len(starts) > most or hex_places:
+            failures.append(f"{what}: {len(starts)} copies of the key's value (at most {most} "
+                            f"allowed), {len(hex_places)} places with its hex")
+
+    # A batch waiting for its first name, then for its second.
+    batch = subprocess.Popen([tool, "sign", key_file, "-"], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE)
+    wait_in(batch, READ)
+    expect("a batch, once the key file is read", batch, 1)
+    batch.stdin.write(b"Ada Lovelace\n")
+    batch.stdin.flush()
+    batch.stdout.readline()
+    wait_in(batch, READ)
+    expect("a batch, once a key is signed", batch, 1)
+    batch.stdin.close()
+    batch.wait()
+
+    # Commands done with the key, writing their output into a full pipe.
+    for command in (["sign", key_file, "Ada Lovelace"], ["pubkey", key_file]):
+        read_end, write_end = full_pipe()
+        process = subprocess.Popen([tool] + command, stdout=write_end)
+        os.close(write_end)
+        wait_in(process, WRITE)
+        expect(" ".join(command[:1]) + ", once done", process, 0)
+        process.kill()
+        process.wait()
+        os.close(read_end)
+
+    for failure in failures:
+        print("FAILED:", failure)
+    sys.exit(1 if failures else 0)
+
+
+main()
