@@ -5,7 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { nativeBin, projectWithPackage, requireModule, run, setting } from "./support.mjs";
+import { keyFilePrivateHex, nativeBin, projectWithPackage, requireModule, run, setting } from "./support.mjs";
 
 const tool = join(nativeBin, "vorncrypt");
 
@@ -16,7 +16,7 @@ test("the tarball installs offline, imports by name and works with the tool's ke
     const keygen = run(tool, ["keygen", keyFile]);
     assert.equal(keygen.status, 0, keygen.stderr);
     const publicKey = keygen.stdout.trim();
-    const privateKey = readFileSync(keyFile, "utf8").trim();
+    const privateKey = keyFilePrivateHex(keyFile);
     const signed = run(tool, ["sign", keyFile, "Ada Lovelace"]);
     assert.equal(signed.status, 0, signed.stderr);
     const toolKey = signed.stdout.trim();

@@ -9,7 +9,7 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { VornCrypt, ORDER, knownAnswers, nativeBin, randomBigInt, setting } from "./support.mjs";
+import { VornCrypt, ORDER, keyFilePrivateHex, knownAnswers, nativeBin, randomBigInt, setting } from "./support.mjs";
 
 const library = await VornCrypt.load();
 const known = knownAnswers();
@@ -289,7 +289,7 @@ for (const encoding of ["utf-8", "windows-1252"]) {
         const made = run(tool, ["keygen", keyFile]);
         assert.equal(made.status, 0, made.stderr);
         const publicKey = made.stdout.trim();
-        const privateKey = BigInt("0x" + readFileSync(keyFile, "utf8").trim());
+        const privateKey = BigInt("0x" + keyFilePrivateHex(keyFile));
         const licenses = randomLicenses(24, encoding);
         const expected = (license) => {
             const daysLeft = license.expires === null ? null

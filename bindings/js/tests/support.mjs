@@ -137,3 +137,11 @@ export function projectWithPackage(t) {
     assert.equal(install.status, 0, install.stderr);
     return project;
 }
+
+// The private key of a key file `vorncrypt keygen` wrote: its `private HEX`
+// line, as hex text.
+export function keyFilePrivateHex(path) {
+    const line = readFileSync(path, "utf8").split(/\r?\n/).find((l) => l.startsWith("private "));
+    assert.ok(line, `${path} has no private line`);
+    return line.slice("private ".length);
+}
