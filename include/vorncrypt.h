@@ -19,7 +19,7 @@
 /* The release this header belongs to; the library's file version says the
  * same. */
 #define VORNCRYPT_VERSION_MAJOR 1
-#define VORNCRYPT_VERSION_MINOR 2
+#define VORNCRYPT_VERSION_MINOR 3
 #define VORNCRYPT_VERSION_PATCH 0
 
 #if defined(_WIN32)
