@@ -174,6 +174,15 @@ public static class Text {
         }
     }
 
+    // CookText over the name's whole length, not the 79 bytes the checksum
+    // counts: names alike in those get different licenses. name is
+    // zero-terminated.
+    internal static byte[] CookedName(byte[] name) {
+        byte[] cooked = new byte[name.Length];
+        Native.CookText(cooked, name, cooked.Length);
+        return cooked.Take(Array.IndexOf(cooked, (byte)0)).ToArray();
+    }
+
     // The checksum of the cooked user name: of its bytes, or of the string
     // in encoding.
     public static uint CalcUserCRC(byte[] name) {
@@ -370,16 +379,13 @@ public static class Keys {
     }
 
     // The vorncrypt tool's rules for the names it issues keys for; name is
-    // zero-terminated. One byte past the counted ones shows whether there
-    // are more.
+    // zero-terminated.
     static void CheckIssuable(byte[] name) {
         if (HoldsZero(name)) {
             throw new ArgumentException("the name holds a zero character, where the library " +
                                         "would see it end", "name");
         }
-        byte[] cooked = new byte[CountedNameBytes + 2];
-        Native.CookText(cooked, name, cooked.Length);
-        int length = Array.IndexOf(cooked, (byte)0);
+        int length = Text.CookedName(name).Length;
         if (length == 0) {
             throw new ArgumentException("the name is empty once its spaces are dropped, so it " +
                                         "has no key of its own", "name");
@@ -571,7 +577,7 @@ public static class Licenses {
         if (license == null) throw new ArgumentNullException("license");
         byte[] fields = Fields(license);
         return Keys.IssueValue(privateKeyHex, group, () => {
-            byte[] cooked = CookedName(name);
+            byte[] cooked = Text.CookedName(name);
             if (cooked.Length == 0) {
                 throw new ArgumentException("the name is empty once its spaces are dropped, " +
                                             "so it gets no license", "name");
@@ -602,21 +608,12 @@ public static class Licenses {
         if (value == null || value[0] != Version) return null;
         byte[] fields = new byte[FieldBytes];
         Array.Copy(value, fields, FieldBytes);
-        byte[] digest = Digest(fields, CookedName(name));
+        byte[] digest = Digest(fields, Text.CookedName(name));
         int difference = 0;
         for (int i = 0; i < digest.Length; ++i) difference |= digest[i] ^ value[FieldBytes + i];
         if (difference != 0) return null;
         return Read(fields, (today ?? DateTime.Today).Date,
                     new HashSet<uint>(revoked ?? Enumerable.Empty<uint>()));
-    }
-
-    // CookText over the name's whole length, not the 79 bytes the checksum
-    // counts: names alike in those get different licenses. name is
-    // zero-terminated.
-    static byte[] CookedName(byte[] name) {
-        byte[] cooked = new byte[name.Length];
-        Native.CookText(cooked, name, cooked.Length);
-        return cooked.Take(Array.IndexOf(cooked, (byte)0)).ToArray();
     }
 
     // The first 16 bytes of SHA-256 over the domain text, the fields and

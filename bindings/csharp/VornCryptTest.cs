@@ -367,15 +367,19 @@ static class VornCryptTest {
         };
     }
 
-    // The key for name that the one-time number oneTimeHex gives, signed
-    // here through the library itself.
-    static string KeyWithOneTime(string name, string oneTimeHex) {
+    // The pair text of the known key's signature of m with the one-time
+    // number oneTimeHex, signed here through the library itself.
+    static string SignedWith(string oneTimeHex, BigNumber m) {
         BigNumber d = Known("private_key");
         BigNumber k = FromHex(oneTimeHex);
-        BigNumber checksum = FromHex(Text.CalcUserCRC(name).ToString("x"));
         NumberPair pair = NumberPair.Create();
-        Native.VornCrypt_Sign(ref d, ref k, ref checksum, ref pair);
+        Native.VornCrypt_Sign(ref d, ref k, ref m, ref pair);
         return Keys.PairText(pair);
+    }
+
+    // The key for name that the one-time number oneTimeHex gives.
+    static string KeyWithOneTime(string name, string oneTimeHex) {
+        return SignedWith(oneTimeHex, FromHex(Text.CalcUserCRC(name).ToString("x")));
     }
 
     const string Order = "1004010040100401004010040100400fd6b68ce9b8d254a2f86d65c253111";
@@ -594,12 +598,8 @@ static class VornCryptTest {
     // A genuine signature of any value under the known key: what its owner
     // could issue, so only the value's form can make it fail.
     static string Signed(byte[] value) {
-        BigNumber d = Known("private_key");
-        BigNumber k = Known("one_time");
         BigNumber m = FromHex(BitConverter.ToString(value).Replace("-", ""));
-        NumberPair pair = NumberPair.Create();
-        Native.VornCrypt_Sign(ref d, ref k, ref m, ref pair);
-        return Keys.PairText(pair);
+        return SignedWith(known["one_time"], m);
     }
 
     static void TestLicenseAttacks() {

@@ -365,16 +365,21 @@ begin
     RaiseNotInitialised;
 end;
 
+{ CookText over the name's whole length, not the 79 bytes the checksum
+  counts: names alike in those get different licenses. }
+function CookedName(const Name: RawByteString): RawByteString;
+begin
+  SetLength(Result, Length(Name) + 1);
+  CookText(PAnsiChar(Result), PAnsiChar(Name), Length(Result));
+  SetLength(Result, StrLen(PAnsiChar(Result)));
+end;
+
 { The vorncrypt tool's rules for the names it issues keys for. }
 procedure CheckIssuable(Name: PAnsiChar);
 var
-  Cooked: AnsiString;
   Size: Integer;
 begin
-  Size := StrLen(Name) + 1;
-  SetLength(Cooked, Size);
-  CookText(PAnsiChar(Cooked), Name, Size);
-  Size := StrLen(PAnsiChar(Cooked));
+  Size := Length(CookedName(RawByteString(Name)));
   if Size = 0 then
     raise EArgumentException.Create('Name is empty once its spaces are dropped, so it has ' +
       'no key of its own');
@@ -588,15 +593,6 @@ const
 
 type
   TValueBytes = array[0..ValueBytes - 1] of Byte;
-
-{ CookText over the name's whole length, not the 79 bytes the checksum
-  counts: names alike in those get different licenses. }
-function CookedName(const Name: RawByteString): RawByteString;
-begin
-  SetLength(Result, Length(Name) + 1);
-  CookText(PAnsiChar(Result), PAnsiChar(Name), Length(Result));
-  SetLength(Result, StrLen(PAnsiChar(Result)));
-end;
 
 { The first 16 bytes of SHA-256 over the domain text, the fields and the
   cooked name, into Value after the fields. }

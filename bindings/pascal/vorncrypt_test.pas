@@ -437,16 +437,22 @@ end;
 
 { The key for Name that the one-time number OneTimeHex gives, signed here
   through the library itself. }
-function KeyWithOneTime(const Name: UTF8String; const OneTimeHex: string): AnsiString;
+{ The pair text of the known key's signature of ValueHex with OneTimeHex. }
+function SignedWith(const OneTimeHex, ValueHex: string): AnsiString;
 var
   D, K, M: TBigNumber;
   Pair: TNumberPair;
 begin
   D := HexToNumber(Answer('private_key'));
   K := HexToNumber(OneTimeHex);
-  M := HexToNumber(LowerCase(IntToHex(UserCRC(Name), 8)));
+  M := HexToNumber(ValueHex);
   VornCrypt_Sign(D, K, M, Pair);
   Result := PairText(Pair);
+end;
+
+function KeyWithOneTime(const Name: UTF8String; const OneTimeHex: string): AnsiString;
+begin
+  Result := SignedWith(OneTimeHex, LowerCase(IntToHex(UserCRC(Name), 8)));
 end;
 
 { One-time numbers are 241 bits, drawn again until they lie in 1 .. n - 1:
@@ -792,19 +798,13 @@ end;
   could issue, so only the value's form can make it fail. }
 function Signed(const Value: RawByteString): AnsiString;
 var
-  D, K, M: TBigNumber;
-  Pair: TNumberPair;
   Hex: string;
   I: Integer;
 begin
   Hex := '';
   for I := 1 to Length(Value) do
     Hex := Hex + LowerCase(IntToHex(Ord(Value[I]), 2));
-  D := HexToNumber(Answer('private_key'));
-  K := HexToNumber(Answer('one_time'));
-  M := HexToNumber(Hex);
-  VornCrypt_Sign(D, K, M, Pair);
-  Result := PairText(Pair);
+  Result := SignedWith(Answer('one_time'), Hex);
 end;
 
 procedure TestLicenseAttacks;

@@ -438,13 +438,11 @@ class Library:
         """The bytes of a name that issue_key may issue a key for, by the
         tool's rules."""
         data = _text(name, "name", encoding)
-        # One byte past the counted ones shows whether there are more.
-        cooked = ctypes.create_string_buffer(COUNTED_NAME_BYTES + 2)
-        self._dll.CookText(cooked, data, len(cooked))
-        if not cooked.value:
+        cooked = self._cooked_name(data)
+        if not cooked:
             raise ValueError(f"the name {name!r} is empty once its spaces are dropped, "
                              "so it has no key of its own")
-        if len(cooked.value) > COUNTED_NAME_BYTES:
+        if len(cooked) > COUNTED_NAME_BYTES:
             warnings.warn(f"only the first {COUNTED_NAME_BYTES} bytes of the cooked name count, "
                           "so every name that shares them shares the key",
                           NameShortenedWarning, stacklevel=3)
