@@ -513,7 +513,7 @@ public sealed class License {
     public int Edition { get; set; }            // 0 .. 255
     public int[] Features { get; set; }         // bit numbers 0 .. 15, ascending when checked
     public DateTime? Expires { get; set; }      // 1970-01-02 .. 2149-06-06, or null
-    public int Seats { get; set; }              // 0 .. 65535
+    public int Seats { get; set; } = 1;         // 0 .. 65535; one, as the tool issues
     public uint Serial { get; set; }
     public LicenseStatus Status { get; internal set; }
     public int? DaysLeft { get; internal set; }

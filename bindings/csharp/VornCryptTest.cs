@@ -642,6 +642,7 @@ static class VornCryptTest {
               "the other name does not take the license");
         string license = Licenses.Issue(known["private_key"], "Ada Lovelace", new License { Serial = 5 });
         Check(Licenses.Check(q, " ada LOVELACE", license) != null, "cooked names take the license");
+        Check(Licenses.Check(q, "Ada Lovelace", license).Seats == 1, "one seat unless asked, as the tool issues");
         foreach (string otherName in new[] { "Ada Lovelace!", "Ada", "Ádá Lovelace" }) {
             Check(Licenses.Check(q, otherName, license) == null, "the license moved to " + otherName);
         }

@@ -531,7 +531,7 @@ export class VornCrypt {
     // serials is the caller's. A RangeError for a field out of range or a
     // name that cooks to nothing.
     async issueLicense(privateKey, name, options) {
-        const { product, serial, edition = 0, features = [], expires = null, seats = 0, encoding = "utf-8",
+        const { product, serial, edition = 0, features = [], expires = null, seats = 1, encoding = "utf-8",
             group } = optionsOf(options, ["product", "serial", "edition", "features", "expires", "seats",
             "encoding", "group"]);
         checkScalar(privateKey, "private key");

@@ -1015,6 +1015,12 @@ def test_issue_license_takes_the_widest_fields_and_refuses_an_empty_name(library
         library.issue_license(d, "   ", product=1, serial=1)
 
 
+
+def test_issue_license_takes_the_tools_defaults(library):
+    key = library.issue_license(KNOWN["private_key"], "Ada", product=7, serial=9)
+    found = library.check_license(PUBLIC, "Ada", key)
+    assert (found.edition, found.features, found.expires, found.seats) == (0, (), None, 1)
+
 # Licenses across implementations: random fields and names (non-ASCII, and
 # in windows-1252 too) issued by each of the tool, this module, C# and
 # Pascal, and checked by each of them.

@@ -487,7 +487,7 @@ class Library:
         return cooked.value
 
     def issue_license(self, private_key, name, *, product, serial, edition=0, features=(),
-                      expires=None, seats=0, encoding="utf-8", group=None):
+                      expires=None, seats=1, encoding="utf-8", group=None):
         """A license key for name, as its bytes in encoding: product (0 ..
         65535), edition (0 .. 255), features (bit numbers 0 .. 15), expires
         (the last valid day, a datetime.date, or None for never), seats (0 ..

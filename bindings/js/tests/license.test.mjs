@@ -106,6 +106,12 @@ test("genuine signatures of values that are no license of this name fail", async
     assert.equal(await check(vector.key[0], forged), null);
 });
 
+test("issuing takes the tool's defaults for the fields left out", async () => {
+    const key = await library.issueLicense(d, "Ada", { product: 7, serial: 9 });
+    const found = await library.checkLicense(q, "Ada", key);
+    assert.deepEqual([found.edition, found.features, found.expires, found.seats], [0, [], null, 1]);
+});
+
 test("a license fails for another name, public key or pair", async () => {
     const key = await library.issueLicense(d, "Ada Lovelace", { product: 7, serial: 1 });
     assert.equal((await library.checkLicense(q, " ada LOVELACE", key)).status, "valid");
