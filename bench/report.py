@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark's JSON (run with repetitions) into tables: every
 benchmark's median time and rate; the library's operations as time divided
-by each peer's that does the same job, with the targets; and, when given the
-Windows DLL's timings, the DLL under wine beside the Linux library; when
-given the tool's issuing rates, keys issued in one process beside a loop of
-one process a key; when given the tool's license rates, license keys
-issued and checked in bulk beside plain keys. Ratios carry from one machine to another; absolute times
-do not.
+by each peer's that does the same job, with the targets; each engine's
+ladder in thousands of cycles, with its target; and, when given the Windows
+DLL's timings, the DLL under wine beside the Linux library; when given the
+tool's issuing rates, keys issued in one process beside a loop of one
+process a key; when given the tool's license rates, license keys issued and
+checked in bulk beside plain keys. Ratios carry from one machine to
+another; absolute times do not.
 
 When given the WebAssembly module's timings in node too, the module beside
 libsodium-wrappers' Ed25519 in the same process, and beside the Linux

@@ -1,6 +1,6 @@
 /* Loading the built library at run time, the way a host program does. */
-#ifndef VORNCRYPT_TESTS_LIBRARY_LOADER_H
-#define VORNCRYPT_TESTS_LIBRARY_LOADER_H
+#ifndef VORNCRYPT_COMMON_LIBRARY_LOADER_H
+#define VORNCRYPT_COMMON_LIBRARY_LOADER_H
 
 #ifdef __cplusplus
 extern "C" {

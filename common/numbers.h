@@ -1,7 +1,7 @@
 // Numbers as the host program reads and writes them: plain big-endian hex
 // for keys and values, the library's pair text for signatures.
-#ifndef VORNCRYPT_TOOL_NUMBERS_H
-#define VORNCRYPT_TOOL_NUMBERS_H
+#ifndef VORNCRYPT_COMMON_NUMBERS_H
+#define VORNCRYPT_COMMON_NUMBERS_H
 
 #include <cstddef>
 #include <cstdint>

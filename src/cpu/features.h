@@ -1,6 +1,8 @@
-// What the processor running the program can do, asked once per process by
-// whoever owns the answer (the compiler's runtime on x86, the kernel on
-// ARM), so that no call pays for asking the processor itself.
+// What the processor running the program can do. PCLMULQDQ and PMULL are
+// read from the record whoever owns the answer keeps for each process (the
+// compiler's runtime on x86, the kernel on ARM), so that no call pays for
+// asking the processor itself. AVX-512 is asked of the processor on each
+// call, which comes when VornCrypt_Init chooses the curve's engine.
 //
 // This is a layer of its own, below both the checksum and the curve, which
 // both choose a carry-less engine: the checksum stays apart from the

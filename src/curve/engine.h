@@ -1,8 +1,8 @@
 // The curve's operations, built once for each field arithmetic: on x86's
-// carry-less multiplication, on the same on AVX-512's registers, on ARMv8's
-// polynomial multiplication and on portable integer arithmetic. Each processor builds the portable
-// engine and its own; VornCrypt_Init picks one for the process (curve/engine_choice.cpp) and keeps
-// it in the tables.
+// carry-less multiplication, on the same in AVX-512's registers, on ARMv8's
+// polynomial multiplication and on portable integer arithmetic. Each
+// processor builds the portable engine and its own; VornCrypt_Init picks
+// one for the process (curve/engine_choice.cpp) and keeps it in the tables.
 //
 // Operations on secrets take the same time and touch the same memory for
 // every secret; operations on public values may not.

@@ -25,6 +25,8 @@
 
 #include <cstdint>
 
+#include "bignum/ct.h"
+#include "bignum/wipe.h"
 #include "field/clmul.h"
 
 namespace vorncrypt {
@@ -96,9 +98,9 @@ struct Avx512Field : ClmulField {
         for (int k = 0; k < 4; ++k) {
             uint64_t word = bits.w[k];
             for (int b = 0; b < 64; b += 2, word >>= 2) {
-                const auto take =
-                    static_cast<__mmask8>((0x0Fu & (0u - static_cast<uint32_t>(word & 1))) |
-                                          (0xF0u & (0u - static_cast<uint32_t>((word >> 1) & 1))));
+                const auto take = static_cast<__mmask8>(
+                    (0x0Fu & MaskOfBit(static_cast<uint32_t>(word & 1))) |
+                    (0xF0u & MaskOfBit(static_cast<uint32_t>((word >> 1) & 1))));
                 sum = _mm512_mask_xor_epi64(sum, take, sum, _mm512_loadu_si512(rows[64 * k + b].w));
             }
         }

@@ -1,7 +1,7 @@
 /* Counting checks in the C host programs: each failed check says what
  * failed, and the counts decide the program's exit status. */
-#ifndef VORNCRYPT_TESTS_HOST_CHECKS_H
-#define VORNCRYPT_TESTS_HOST_CHECKS_H
+#ifndef VORNCRYPT_TESTS_FRAME_CHECKS_H
+#define VORNCRYPT_TESTS_FRAME_CHECKS_H
 
 #include <stdio.h>
 
