@@ -133,12 +133,22 @@ static void CheckRuleLines(void* library, const char* path) {
     Line line;
     char what[kLineSize + 64], name[kLineSize], cooked[kLineSize];
     const char* text_of_known_pair = NULL;
+    /* Each kind of rule the file must hold, so that a file without them
+     * cannot pass for one whose rules hold. */
+    static const char* const kRules[] = {"pair_text", "grouped_text", "value_name",
+                                         "empty_name", "long_name",   "full_name"};
+    int met[sizeof kRules / sizeof kRules[0]] = {0};
+    size_t i;
     FILE* file = fopen(path, "r");
     NumberPair pair;
     BigNumber r, s;
+    Check(file != NULL, "the known answers open again for their rule lines");
     if (file == NULL) return;
     while (NextLine(file, &line)) {
         const char* keyword = line.field[0];
+        for (i = 0; i < sizeof kRules / sizeof kRules[0]; i++) {
+            if (strcmp(keyword, kRules[i]) == 0) met[i] = 1;
+        }
         snprintf(what, sizeof what, "%s, field 1 %s", keyword,
                  line.fields > 1 ? line.field[1] : "(none)");
         if (strcmp(keyword, "pair_text") == 0) {
@@ -170,6 +180,10 @@ static void CheckRuleLines(void* library, const char* path) {
         }
     }
     fclose(file);
+    for (i = 0; i < sizeof kRules / sizeof kRules[0]; i++) {
+        snprintf(what, sizeof what, "the known answers hold %s lines", kRules[i]);
+        Check(met[i], what);
+    }
 }
 
 
