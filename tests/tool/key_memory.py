@@ -8,8 +8,8 @@ through /proc/PID/mem. The key is looked for as hex digits in either case
 and as the bytes of its value, least significant first, which is how the
 library's words and any word-sized copy of them lie in memory. While a
 batch runs, the one copy the tool signs with must be the only one; once it
-is done, there must be none. Linux on x86-64 (the numbers of read and
-write in /proc/PID/syscall)."""
+is done, there must be none. Linux on x86, 64- or 32-bit (the numbers of
+read and write in /proc/PID/syscall are each one's own)."""
 
 import fcntl
 import os
@@ -18,7 +18,15 @@ import subprocess
 import sys
 import time
 
-READ, WRITE = "0 ", "1 "
+
+def system_calls(tool):
+    """How /proc/PID/syscall starts while the tool reads and while it
+    writes: x86-64's numbers for a 64-bit program, i386's for a 32-bit one."""
+    with open(tool, "rb") as program:
+        elf_class = program.read(5)[4]
+    return ("3 ", "4 ") if elf_class == 1 else ("0 ", "1 ")
+
+
 LARGEST_MAPPING = 1 << 28  # the sanitizers' shadow memory is no copy of anything
 
 
@@ -28,12 +36,15 @@ def private_key(path):
 
 
 def wait_in(process, call):
+    deadline = time.monotonic() + 120  # an emulated or sanitized tool is slow, never this slow
     while True:
         state = open(f"/proc/{process.pid}/syscall").read()
         if state.startswith(call):
             return
         if process.poll() is not None:
             sys.exit(f"the tool ended (status {process.returncode}) before it waited")
+        if time.monotonic() > deadline:
+            sys.exit(f"the tool never waited in system call {call.strip()}: {state.strip()}")
         time.sleep(0.01)
 
 
@@ -89,6 +100,7 @@ def full_pipe():
 def main():
     tool, key_file = sys.argv[1:3]
     key = private_key(key_file)
+    reading, writing = system_calls(tool)
     failures = []
 
     def expect(what, process, most):
@@ -100,12 +112,12 @@ def main():
     # A batch waiting for its first name, then for its second.
     batch = subprocess.Popen([tool, "sign", key_file, "-"], stdin=subprocess.PIPE,
                              stdout=subprocess.PIPE)
-    wait_in(batch, READ)
+    wait_in(batch, reading)
     expect("a batch, once the key file is read", batch, 1)
     batch.stdin.write(b"Ada Lovelace\n")
     batch.stdin.flush()
     batch.stdout.readline()
-    wait_in(batch, READ)
+    wait_in(batch, reading)
     expect("a batch, once a key is signed", batch, 1)
     batch.stdin.close()
     batch.wait()
@@ -115,7 +127,7 @@ def main():
         read_end, write_end = full_pipe()
         process = subprocess.Popen([tool] + command, stdout=write_end)
         os.close(write_end)
-        wait_in(process, WRITE)
+        wait_in(process, writing)
         expect(" ".join(command[:1]) + ", once done", process, 0)
         process.kill()
         process.wait()
