@@ -1,10 +1,13 @@
 // A random source the tests choose: while body runs, Web Crypto's
 // getRandomValues hands out the given numbers, each as the big-endian
 // bytes of the array it fills, and keeps every array it filled in filled.
+// It is node's Web Crypto, which the package draws from in node, and which
+// is the global crypto only from node 19 on.
 import assert from "node:assert/strict";
+import { webcrypto } from "node:crypto";
 
 export function drawing(numbers, body, filled = []) {
-    const source = globalThis.crypto;
+    const source = webcrypto;
     const original = source.getRandomValues;
     let next = 0;
     source.getRandomValues = (array) => {
