@@ -48,13 +48,23 @@ mkdir -p "$root/vorncrypt"
 find "$root/vorncrypt" -mindepth 1 -maxdepth 1 ! -name build -exec rm -rf {} +
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$root/vorncrypt" -xf - || exit 1
 
-# The system's own processes and mounts end with the test.
+# The system's own processes and mounts end with the test: in namespaces
+# of their own where this machine makes them, and otherwise (inside a
+# chroot, whose root is no mount point to make private) with /proc
+# mounted for the run alone.
 log=$cache/run.log
-unshare --mount --pid --fork --mount-proc="$root/proc" \
-    chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CMAKE_BUILD_PARALLEL_LEVEL=2 \
+in_system=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root CMAKE_BUILD_PARALLEL_LEVEL=2
     sh -c 'cd /vorncrypt && cmake --preset default --fresh && cmake --build --preset default &&
-           ctest --preset default' >"$log" 2>&1
-status=$?
+           ctest --preset default')
+if unshare --mount --pid --fork true 2>/dev/null; then
+    unshare --mount --pid --fork --mount-proc="$root/proc" "${in_system[@]}" >"$log" 2>&1
+    status=$?
+else
+    mount -t proc proc "$root/proc" || exit 1
+    "${in_system[@]}" >"$log" 2>&1
+    status=$?
+    umount "$root/proc"
+fi
 cat "$log"
 if ((status != 0)); then
     echo "compiler_alone_test: the default presets failed in the minimal system"
