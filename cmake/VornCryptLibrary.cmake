@@ -61,7 +61,7 @@ function(vorncrypt_avx512_sources target)
     if(VORNCRYPT_X86_64)
         target_sources(${target} PRIVATE ${ARGN})
         set_source_files_properties(${ARGN} PROPERTIES
-            COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mvpclmulqdq;-mpclmul")
+            COMPILE_OPTIONS "-mavx512f;-mavx512vl;-mavx512bw;-mavx512vbmi2;-mvpclmulqdq;-mpclmul")
     endif()
 endfunction()
 

@@ -16,6 +16,7 @@
 #include "curve/order.h"
 #include "curve/recode.h"
 #include "field/chains.h"
+#include "field/quad.h"
 
 namespace vorncrypt {
 namespace {
@@ -23,6 +24,8 @@ namespace {
 template <class F>
 struct Curve {
     using E = typename F::Element;
+    // Four elements, in a field's lanes or side by side.
+    using Quad = decltype(F::Gather(E{}, E{}, E{}, E{}));
 
     struct Affine {
         E x, l;
@@ -122,6 +125,37 @@ struct Curve {
         return AddMixed(p, q, meeting);
     }
 
+    // P + Q for projective points, neither O and not Q or -Q of each
+    // other, 12M + 3S: the mixed formulas with Q = (X2/Z2, L2/Z2), scaled
+    // by Z2^4, in four passes.
+    static Projective Add(const Projective& p, const Projective& q) {
+        E first[4];  // L1 Z2, L2 Z1, X1 Z2, X2 Z1
+        {
+            const E a[4] = {p.L, q.L, p.X, q.X}, b[4] = {q.Z, p.Z, q.Z, p.Z};
+            F::template MultiplyTogether<0>(first, a, b);
+        }
+        const E a = F::Add(first[0], first[1]);
+        const E half_b = F::Add(first[2], first[3]);
+        E second[4];  // X1 Z2 X2 Z1, Z1 Z2, B, A^2
+        {
+            const E x[4] = {first[2], p.Z, half_b, a}, y[4] = {first[3], q.Z, half_b, a};
+            F::template MultiplyTogether<2>(second, x, y);
+        }
+        E third[4];  // A B, A X2 Z1, X', (L1 + Z1) Z2
+        {
+            const E x[4] = {a, a, second[3], F::Add(p.L, p.Z)},
+                    y[4] = {second[2], first[3], second[0], q.Z};
+            F::template MultiplyTogether<0>(third, x, y);
+        }
+        const E e = F::Add(third[1], second[2]);
+        E fourth[3];  // Z', A B (L1 + Z1) Z2, (A X2 Z1 + B)^2
+        {
+            const E x[3] = {third[0], third[0], e}, y[3] = {second[1], third[3], e};
+            F::template MultiplyTogether<1>(fourth, x, y);
+        }
+        return Projective{third[2], F::Add(fourth[2], fourth[1]), fourth[0]};
+    }
+
     // P + Q for public points, with every case.
     static Projective AddMixedChecked(const Projective& p, const Affine& q) {
         if (IsInfinity(p)) return Lift(q);
@@ -215,78 +249,114 @@ struct Curve {
         return term;
     }
 
-    // k G for a secret k below n, by the comb: the first term, 47 mixed
-    // additions that no partial sum can meet (a sum of 48 terms stays below
-    // 2^240 < n in size), and a last one that may meet its term, where the
+    // k G for a secret k below n, by the comb: the sum of the first 48
+    // terms, which no partial sum can meet (a sum of 48 terms stays below
+    // 2^240 < n in size), and the last, which may meet that sum; there the
     // doubling is taken by a mask.
     static void BaseMultiply(AffinePoint& r, const Uint256& k, const CurveTables& tables) {
         uint8_t windows[kCombWindows];
         CombWindows(windows, k);
-        Projective sum = Lift(CombTerm(tables.comb[0], windows[0]));
-        for (int j = 1; j < kCombWindows - 1; ++j) {
-            sum = AddMixed(sum, CombTerm(tables.comb[j], windows[j]));
+        Projective sum;
+        if constexpr (F::kLanesAtOnce) {
+            sum = CombSumInLanes(windows, tables);
+        } else {
+            sum = CombSum(windows, tables);
         }
         const Affine last = CombTerm(tables.comb[kCombWindows - 1], windows[kCombWindows - 1]);
         Meeting meeting;
         const Projective added = AddMixed(sum, last, meeting);
         const uint32_t met = MaskIfZero(meeting.a) & MaskIfZero(meeting.b);
-        sum = Select(met, Double(Lift(last)), added);
-        Store(r, ToAffine(sum, tables));
+        Store(r, ToAffine(Select(met, Double(Lift(last)), added), tables));
         Wipe(windows, sizeof windows);
+    }
+
+    static Projective CombSum(const uint8_t (&windows)[kCombWindows], const CurveTables& tables) {
+        Projective sum = Lift(CombTerm(tables.comb[0], windows[0]));
+        for (int j = 1; j < kCombWindows - 1; ++j) {
+            sum = AddMixed(sum, CombTerm(tables.comb[j], windows[j]));
+        }
+        return sum;
+    }
+
+    // The same four terms at a time, on a field that works four lanes at
+    // once: lane l sums the terms of windows l, l + 4, ..., l + 44, and the
+    // four sums s_l are added up at the end. Nothing meets what it is added
+    // to: in a lane each term outgrows the sum before it, s_0 is odd and s_1
+    // 32 times an odd number, s_2 and s_3 are 2^10 and 2^15 times odd ones,
+    // so s_0 + s_1 is odd and s_2 + s_3 2^10 times an odd number; and no sum
+    // reaches n in size.
+    // (A template, so that only a field with lanes builds the curve on its
+    // Quads.)
+    template <class Lanes = Curve<QuadField<F>>>
+    static Projective CombSumInLanes(const uint8_t (&windows)[kCombWindows],
+                                     const CurveTables& tables) {
+        typename Lanes::Projective sums = Lanes::Lift(CombTerms<Lanes>(windows, 0, tables));
+        for (int j = 4; j < kCombWindows - 1; j += 4) {
+            sums = Lanes::AddMixed(sums, CombTerms<Lanes>(windows, j, tables));
+        }
+        // s_0 + s_1 and s_2 + s_3 in lanes 0 and 1, then their sum in lane 0.
+        const typename Lanes::Projective pairs =
+            Lanes::Add(PickPoint<0, 2, 0, 2>(sums), PickPoint<1, 3, 1, 3>(sums));
+        const typename Lanes::Projective total =
+            Lanes::Add(pairs, PickPoint<1, 1, 1, 1>(pairs));
+        return Projective{F::template Lane<0>(total.X), F::template Lane<0>(total.L),
+                          F::template Lane<0>(total.Z)};
+    }
+
+    // The terms of windows j .. j + 3, in lanes 0 .. 3.
+    template <class Lanes>
+    static typename Lanes::Affine CombTerms(const uint8_t (&windows)[kCombWindows], int j,
+                                            const CurveTables& tables) {
+        Affine t[4];
+        for (int l = 0; l < 4; ++l) t[l] = CombTerm(tables.comb[j + l], windows[j + l]);
+        return {F::Gather(t[0].x, t[1].x, t[2].x, t[3].x), F::Gather(t[0].l, t[1].l, t[2].l, t[3].l)};
+    }
+
+    template <int i0, int i1, int i2, int i3, class P>
+    static P PickPoint(const P& p) {
+        return P{F::template Pick<i0, i1, i2, i3>(p.X, p.X), F::template Pick<i0, i1, i2, i3>(p.L, p.L),
+                 F::template Pick<i0, i1, i2, i3>(p.Z, p.Z)};
     }
 
     // x(k P) for a secret k below n, by the Montgomery ladder on x and Z
     // alone (Lopez and Dahab): 241 steps of one addition and one doubling,
-    // their order chosen by masked swaps.
+    // their order chosen by masked swaps. The state (x1, x2, z1, z2) stays
+    // in the four lanes of a Quad, and each step is three passes of
+    // products, four, four and two.
     static void Ladder(FieldElement& x_out, const Uint256& k, const FieldElement& base_x,
                        const CurveTables& tables) {
         Uint256 scalar = LadderScalar(k);
         const E x = F::Load(base_x);
         const E c = F::Load(tables.sqrt_b);
-        E x1 = x, z1 = F::One();
-        E z2 = F::Square(x);
-        E x2 = F::Square(F::Add(z2, c));  // x^4 + b
+        const E x_squared = F::Square(x);
+        // x2 = x^4 + b, z2 = x^2.
+        Quad s = F::Gather(x, F::Square(F::Add(x_squared, c)), F::One(), x_squared);
+        const Quad zero = F::Gather(F::Zero(), F::Zero(), F::Zero(), F::Zero());
+        const Quad constants = F::Gather(x, F::Zero(), c, F::Zero());
         uint32_t swapped = 0;
         for (int i = kLadderTopBit - 1; i >= 0; --i) {
             const uint32_t bit = Uint256Bit(scalar, i);
-            Swap(MaskOfBit(bit ^ swapped), x1, x2, z1, z2);
+            s = F::SwapPairs(MaskOfBit(bit ^ swapped), s);
             swapped = bit;
-            // (x1, z1) := 2 (x1, z1) and (x2, z2) := the sum, whose
-            // difference is the base point, in three passes.
-            E first[4];  // t1 = x1 z2, t2 = x2 z1, xx = x1^2, zz = z1^2
-            {
-                const E a[4] = {x1, x2, x1, z1}, b[4] = {z2, z1, x1, z1};
-                F::template MultiplyTogether<2>(first, a, b);
-            }
-            const E sum = F::Add(first[0], first[1]);
-            E second[4];  // t1 t2, z1 = xx zz, c zz, z2 = (t1 + t2)^2
-            {
-                const E a[4] = {first[0], first[2], c, sum},
-                        b[4] = {first[1], first[3], first[3], sum};
-                F::template MultiplyTogether<1>(second, a, b);
-            }
-            const E s = F::Add(first[2], second[2]);
-            E third[2];  // x z2, x1 = s^2 = (xx + c zz)^2
-            {
-                const E a[2] = {x, s}, b[2] = {second[3], s};
-                F::template MultiplyTogether<1>(third, a, b);
-            }
-            x1 = third[1];
-            z1 = second[1];
-            x2 = F::Add(third[0], second[0]);
-            z2 = second[3];
+            // t1 = x1 z2, t2 = x2 z1, xx = x1^2, zz = z1^2.
+            const Quad first = F::template MultiplyLanes<0xF, 0xC>(F::template Pick<0, 1, 0, 2>(s, s),
+                                                                  F::template Pick<3, 2, 0, 2>(s, s));
+            // t1 t2, z1 := xx zz, c zz, z2 := (t1 + t2)^2.
+            const Quad t2 = F::template Pick<4, 4, 4, 1>(first, zero);
+            const Quad second = F::template MultiplyLanes<0xF, 0x8>(
+                F::AddLanes(F::template Pick<0, 2, 6, 0>(first, constants), t2),
+                F::AddLanes(F::template Pick<1, 3, 3, 0>(first, first), t2));
+            // With u = xx + c zz in lane 2: x z2 and x1 := u^2.
+            const Quad u = F::AddLanes(first, second);
+            const Quad third = F::template MultiplyLanes<0x3, 0x2>(
+                F::template Pick<4, 2, 2, 2>(u, constants), F::template Pick<7, 2, 2, 2>(u, second));
+            // x2 := x z2 + t1 t2.
+            s = F::AddLanes(F::template Pick<1, 0, 5, 7>(third, second),
+                            F::template Pick<0, 4, 0, 0>(zero, second));
         }
-        Swap(MaskOfBit(swapped), x1, x2, z1, z2);
-        F::Store(x_out, F::Multiply(x1, Invert(z1, tables)));
+        s = F::SwapPairs(MaskOfBit(swapped), s);
+        F::Store(x_out, F::Multiply(F::template Lane<0>(s), Invert(F::template Lane<2>(s), tables)));
         WipeRecord(scalar);
-    }
-
-    static void Swap(uint32_t mask, E& x1, E& x2, E& z1, E& z2) {
-        const E x = F::Select(mask, x2, x1), z = F::Select(mask, z2, z1);
-        x2 = F::Select(mask, x1, x2);
-        z2 = F::Select(mask, z1, z2);
-        x1 = x;
-        z1 = z;
     }
 
     // The curve in (x, lambda): (lambda^2 + lambda) x^2 = x^4 + b, so lambda

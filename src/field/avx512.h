@@ -45,9 +45,17 @@ struct Ymm {
     static Register Down8(Register a) { return _mm256_bsrli_epi128(a, 8); }
     static Register Firsts(Register a, Register b) { return _mm256_unpacklo_epi64(a, b); }
     static Register Lasts(Register a, Register b) { return _mm256_unpackhi_epi64(a, b); }
-    static Register Broadcast(uint64_t value) {
-        const auto v = static_cast<long long>(value);
-        return _mm256_set_epi64x(0, v, 0, v);
+    template <int n>
+    static Register Shifted(Register words, Register below) {
+        return _mm256_shldi_epi64(words, below, n);
+    }
+    template <int n>
+    static Register Right(Register a) {
+        return _mm256_srli_epi64(a, n);
+    }
+    static Register Middle(Register a, Register b) {
+        return _mm256_castpd_si256(
+            _mm256_shuffle_pd(_mm256_castsi256_pd(a), _mm256_castsi256_pd(b), 0x5));
     }
 
     static Register Lanes(__m128i first, __m128i second) {
@@ -72,9 +80,17 @@ struct Zmm {
     static Register Down8(Register a) { return _mm512_bsrli_epi128(a, 8); }
     static Register Firsts(Register a, Register b) { return _mm512_unpacklo_epi64(a, b); }
     static Register Lasts(Register a, Register b) { return _mm512_unpackhi_epi64(a, b); }
-    static Register Broadcast(uint64_t value) {
-        const auto v = static_cast<long long>(value);
-        return _mm512_set_epi64(0, v, 0, v, 0, v, 0, v);
+    template <int n>
+    static Register Shifted(Register words, Register below) {
+        return _mm512_shldi_epi64(words, below, n);
+    }
+    template <int n>
+    static Register Right(Register a) {
+        return _mm512_srli_epi64(a, n);
+    }
+    static Register Middle(Register a, Register b) {
+        return _mm512_castpd_si512(
+            _mm512_shuffle_pd(_mm512_castsi512_pd(a), _mm512_castsi512_pd(b), 0x55));
     }
 
     static Register Lanes(__m128i x0, __m128i x1, __m128i x2, __m128i x3) {
@@ -108,6 +124,65 @@ struct Avx512Field : ClmulField {
         const __m256i halves =
             _mm256_xor_si256(_mm512_castsi512_si256(sum), _mm512_extracti64x4_epi64(sum, 1));
         return Element{_mm256_castsi256_si128(halves), _mm256_extracti128_si256(halves, 1)};
+    }
+
+    // Four elements in the lanes of two zmm registers, bits 0 .. 127 of
+    // each in one and 128 .. 255 in the other, which stay there from one
+    // step to the next: lanes move by one permutation each, not through
+    // memory.
+    struct Quad {
+        __m512i lo, hi;
+    };
+    static constexpr bool kLanesAtOnce = true;
+
+    static Quad Gather(const Element& a0, const Element& a1, const Element& a2,
+                       const Element& a3) {
+        return Quad{Zmm::Lanes(a0.lo, a1.lo, a2.lo, a3.lo), Zmm::Lanes(a0.hi, a1.hi, a2.hi, a3.hi)};
+    }
+    template <int i>
+    static Element Lane(const Quad& q) {
+        return Element{Zmm::Lane<i>(q.lo), Zmm::Lane<i>(q.hi)};
+    }
+    template <int i0, int i1, int i2, int i3>
+    static Quad Pick(const Quad& a, const Quad& b) {
+        static_assert(((i0 | i1 | i2 | i3) & ~7) == 0, "a lane of a or b");
+        // The 64-bit words of a, then of b, by number.
+        const __m512i words = _mm512_set_epi64(2 * i3 + 1, 2 * i3, 2 * i2 + 1, 2 * i2, 2 * i1 + 1,
+                                               2 * i1, 2 * i0 + 1, 2 * i0);
+        return Quad{_mm512_permutex2var_epi64(a.lo, words, b.lo),
+                    _mm512_permutex2var_epi64(a.hi, words, b.hi)};
+    }
+    static Quad AddLanes(const Quad& a, const Quad& b) {
+        return Quad{_mm512_xor_si512(a.lo, b.lo), _mm512_xor_si512(a.hi, b.hi)};
+    }
+    static Quad SelectLanes(uint32_t mask, const Quad& a, const Quad& b) {
+        const auto take = static_cast<__mmask8>(mask);
+        return Quad{_mm512_mask_blend_epi64(take, b.lo, a.lo), _mm512_mask_blend_epi64(take, b.hi, a.hi)};
+    }
+    // The mask goes to an opmask register, which a blend takes lane by
+    // lane without a branch.
+    static Quad SwapPairs(uint32_t mask, const Quad& q) {
+        const auto take = static_cast<__mmask8>(mask);
+        constexpr int kPairsSwapped = _MM_SHUFFLE(2, 3, 0, 1);
+        return Quad{_mm512_mask_blend_epi64(take, q.lo, _mm512_shuffle_i64x2(q.lo, q.lo, kPairsSwapped)),
+                    _mm512_mask_blend_epi64(take, q.hi, _mm512_shuffle_i64x2(q.hi, q.hi, kPairsSwapped))};
+    }
+    // Every lane costs the same, squares or not; two lanes take ymm. The
+    // lanes left out hold what the field leaves there.
+    template <unsigned kUsed, unsigned kSquares>
+    static Quad MultiplyLanes(const Quad& a, const Quad& b) {
+        static_assert((kSquares & ~kUsed) == 0, "a square in a lane left out");
+        if constexpr ((kUsed & ~3u) == 0) {
+            Ymm::Register lo, hi;
+            CarrylessProduct<Ymm>::Multiply(lo, hi, _mm512_castsi512_si256(a.lo),
+                                            _mm512_castsi512_si256(a.hi), _mm512_castsi512_si256(b.lo),
+                                            _mm512_castsi512_si256(b.hi));
+            return Quad{_mm512_zextsi256_si512(lo), _mm512_zextsi256_si512(hi)};
+        } else {
+            Quad r;
+            CarrylessProduct<Zmm>::Multiply(r.lo, r.hi, a.lo, a.hi, b.lo, b.hi);
+            return r;
+        }
     }
 
     // Every lane is multiplied, squares too: a square costs a product here,

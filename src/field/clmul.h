@@ -20,9 +20,10 @@ namespace {
 // 128-bit half of an operand: on SSE2's xmm one element, on AVX-512's zmm
 // (field/avx512.h) four independent ones, the same instructions doing four
 // times the work. V gives Product<selector> (PCLMULQDQ's, lane by lane),
-// Xor, Up8 and Down8 (each lane shifted by 8 bytes), Firsts and Lasts (the
+// Xor, Or, Up8 and Down8 (each lane shifted by 8 bytes), Left<n> and
+// Right<n> (each 64-bit word shifted by n bits), Firsts and Lasts (the
 // first or last 64-bit halves of each lane of a and b, side by side) and
-// Broadcast (a 64-bit value in each lane's first half).
+// Middle (the last 64-bit half of each lane of a, then the first of b).
 template <class V>
 struct CarrylessProduct {
     using R = typename V::Register;
@@ -56,19 +57,25 @@ private:
         hi = V::Xor(high, V::Down8(middle));
     }
 
-    // Folds bits 256 .. 511 (c2, c3) down with z^256 = z^53 + z, itself a
-    // carry-less product by that constant; what the fold pushes above bit
-    // 255 (at most 53 bits) is folded once more.
+    // Folds bits 256 .. 511 (c2, c3), h = h0 .. h3 in 64-bit words, down
+    // with z^256 = z^53 + z: h z^53 + h z by shifts, each word taking the
+    // bits that leave the word below it. What that pushes above bit 255,
+    // under 2^53, is folded once more. Shifts here, not products by the
+    // constant, for they leave the multiplier to the products.
     static void Reduce(R& lo, R& hi, R c0, R c1, R c2, R c3) {
-        const R fold = V::Broadcast((uint64_t{1} << (kFieldMiddleTerm + 1)) | 2);
-        const R r0 = V::template Product<0x00>(c2, fold);
-        const R r1 = V::template Product<0x01>(c2, fold);
-        const R r2 = V::template Product<0x00>(c3, fold);
-        const R r3 = V::template Product<0x01>(c3, fold);
-        c0 = V::Xor(c0, V::Xor(r0, V::Up8(r1)));
-        c1 = V::Xor(c1, V::Xor(r2, V::Xor(V::Down8(r1), V::Up8(r3))));
-        lo = V::Xor(c0, V::template Product<0x00>(V::Down8(r3), fold));
-        hi = c1;
+        const R below2 = V::Up8(c2);         // 0, h0
+        const R below3 = V::Middle(c2, c3);  // h1, h2
+        const R top = V::Down8(c3);          // h3, 0
+        const R t = V::Xor(V::template Right<11>(top), V::template Right<63>(top));
+        const R below_t = V::Up8(t);
+        lo = V::Xor(V::Xor(c0, Folded(c2, below2)), Folded(t, below_t));
+        hi = V::Xor(c1, Folded(c3, below3));
+    }
+
+    // w z^53 + w z for the words w, each with the word below it.
+    static R Folded(R words, R below) {
+        return V::Xor(V::template Shifted<kFieldMiddleTerm + 1>(words, below),
+                      V::template Shifted<1>(words, below));
     }
 };
 
@@ -85,8 +92,17 @@ struct Xmm {
     static Register Down8(Register a) { return _mm_srli_si128(a, 8); }
     static Register Firsts(Register a, Register b) { return _mm_unpacklo_epi64(a, b); }
     static Register Lasts(Register a, Register b) { return _mm_unpackhi_epi64(a, b); }
-    static Register Broadcast(uint64_t value) {
-        return _mm_set_epi64x(0, static_cast<long long>(value));
+    template <int n>
+    static Register Shifted(Register words, Register below) {
+        return _mm_or_si128(_mm_slli_epi64(words, n), _mm_srli_epi64(below, 64 - n));
+    }
+    template <int n>
+    static Register Right(Register a) {
+        return _mm_srli_epi64(a, n);
+    }
+    // The last 64-bit half of a, then the first of b.
+    static Register Middle(Register a, Register b) {
+        return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
     }
 };
 

@@ -162,6 +162,49 @@ TEST_P(FieldArithmetic, MultipliesTogetherLaneByLane) {
     }
 }
 
+// Lanes multiplied at once, in every shape: each used lane holds its own
+// product and the others stay as they were; lanes picked and swapped come
+// from where they should.
+TEST_P(FieldArithmetic, WorksLanesOfAQuad) {
+    for (int shape = 0; shape < kLaneShapes; ++shape) {
+        for (int i = 0; i < kRounds / 40; ++i) {
+            FieldElement a[4], b[4], r[4], before[4];
+            int kind[4];
+            for (int lane = 0, rest = shape; lane < 4; ++lane, rest /= 3) {
+                kind[lane] = rest % 3;
+                a[lane] = DrawElement();
+                b[lane] = kind[lane] == 2 ? a[lane] : DrawElement();
+                r[lane] = before[lane] = DrawElement();
+            }
+            A().multiply_lanes(r, a, b, shape);
+            for (int lane = 0; lane < 4; ++lane) {
+                const FieldElement expected =
+                    kind[lane] == 0 ? before[lane] : BitSerialProduct(a[lane], b[lane]);
+                ASSERT_TRUE(SameElement(r[lane], expected)) << "lane " << lane << " of shape " << shape;
+            }
+        }
+    }
+    FieldElement a[4], b[4], r[4];
+    for (int lane = 0; lane < 4; ++lane) {
+        a[lane] = DrawElement();
+        b[lane] = DrawElement();
+    }
+    for (int k = 0; k < 8; ++k) {
+        A().pick(r, a, b, k);
+        for (int lane = 0; lane < 4; ++lane) {
+            const int from = (k + lane) % 8;
+            ASSERT_TRUE(SameElement(r[lane], from < 4 ? a[from] : b[from - 4]))
+                << "lane " << lane << " picking from " << from;
+        }
+    }
+    for (const uint32_t mask : {0u, ~0u}) {
+        A().swap_pairs(r, mask, a);
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_TRUE(SameElement(r[lane], a[mask ? lane ^ 1 : lane])) << "lane " << lane;
+        }
+    }
+}
+
 TEST_P(FieldArithmetic, ObeysTheFieldLaws) {
     const StoredArithmetic& f = A();
     for (int i = 0; i < kRounds; ++i) {

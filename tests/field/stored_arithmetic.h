@@ -12,6 +12,10 @@
 
 namespace vorncrypt {
 
+// Every way to fill four lanes with products, squares or nothing, but
+// nothing at all.
+constexpr int kLaneShapes = 81;
+
 struct StoredArithmetic {
     const char* name;
     // nullptr where this processor can run the arithmetic, else what it lacks.
@@ -28,6 +32,16 @@ struct StoredArithmetic {
     // squares of them are squares, with b[i] = a[i] (field/narrow.h).
     void (*multiply_together)(FieldElement* r, const FieldElement* a, const FieldElement* b, int n,
                               int squares);
+    // The lanes of a Quad (field/narrow.h): r := MultiplyLanes<used,
+    // squares>(a, b) for shape = the lanes' kinds in base 3, lane 0 last
+    // (0 left out, 1 a product, 2 a square given with b = a), one of
+    // kLaneShapes; lanes left out of r are left as they were.
+    void (*multiply_lanes)(FieldElement (&r)[4], const FieldElement (&a)[4],
+                           const FieldElement (&b)[4], int shape);
+    // r := Pick<(k + i) % 8 for lanes i>(a, b), k from 0 to 7.
+    void (*pick)(FieldElement (&r)[4], const FieldElement (&a)[4], const FieldElement (&b)[4],
+                 int k);
+    void (*swap_pairs)(FieldElement (&r)[4], uint32_t mask, const FieldElement (&a)[4]);
     // The chains of field/chains.h.
     FieldElement (*invert)(const FieldElement& a);
     FieldElement (*square_times)(const FieldElement& a, int n);
