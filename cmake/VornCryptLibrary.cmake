@@ -55,7 +55,7 @@ if(VORNCRYPT_X86_64)
 endif()
 
 # vorncrypt_avx512_sources(TARGET SOURCES...) adds units built for
-# AVX-512F, VL and BW and VPCLMULQDQ to TARGET, on such builds only; they
+# AVX-512F, VL, BW and VBMI2 and VPCLMULQDQ to TARGET, on such builds only; they
 # must run only after a CPU check.
 function(vorncrypt_avx512_sources target)
     if(VORNCRYPT_X86_64)

@@ -29,7 +29,7 @@ bool CpuHasAvx512Clmul() {
     if ((saved & kZmmState) != kZmmState) return false;
     if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     return (b & bit_AVX512F) != 0 && (b & bit_AVX512VL) != 0 && (b & bit_AVX512BW) != 0 &&
-           (c & bit_VPCLMULQDQ) != 0;
+           (c & bit_AVX512VBMI2) != 0 && (c & bit_VPCLMULQDQ) != 0;
 }
 #endif
 

@@ -21,7 +21,7 @@ bool CpuHasClmul();
 #endif
 
 #ifdef VORNCRYPT_HAVE_AVX512_CLMUL
-// VPCLMULQDQ with AVX-512F, VL and BW, read from CPUID on each call, and
+// VPCLMULQDQ with AVX-512F, VL, BW and VBMI2, read from CPUID on each call, and
 // the operating system saving the registers they use.
 bool CpuHasAvx512Clmul();
 #endif

@@ -230,7 +230,9 @@ struct Curve {
     }
 
     static Affine Frobenius(const Affine& p) {
-        return Affine{FieldFrobenius<F>(p.x), FieldFrobenius<F>(p.l)};
+        E coordinates[2] = {p.x, p.l};
+        FieldFrobeniusTogether<F>(coordinates);
+        return Affine{coordinates[0], coordinates[1]};
     }
 
     // The comb's term for window v: (2 e + 1) 2^(5 j) G, negated for the
@@ -297,8 +299,7 @@ struct Curve {
         // s_0 + s_1 and s_2 + s_3 in lanes 0 and 1, then their sum in lane 0.
         const typename Lanes::Projective pairs =
             Lanes::Add(PickPoint<0, 2, 0, 2>(sums), PickPoint<1, 3, 1, 3>(sums));
-        const typename Lanes::Projective total =
-            Lanes::Add(pairs, PickPoint<1, 1, 1, 1>(pairs));
+        const typename Lanes::Projective total = Lanes::Add(pairs, PickPoint<1, 1, 1, 1>(pairs));
         return Projective{F::template Lane<0>(total.X), F::template Lane<0>(total.L),
                           F::template Lane<0>(total.Z)};
     }
@@ -309,12 +310,14 @@ struct Curve {
                                             const CurveTables& tables) {
         Affine t[4];
         for (int l = 0; l < 4; ++l) t[l] = CombTerm(tables.comb[j + l], windows[j + l]);
-        return {F::Gather(t[0].x, t[1].x, t[2].x, t[3].x), F::Gather(t[0].l, t[1].l, t[2].l, t[3].l)};
+        return {F::Gather(t[0].x, t[1].x, t[2].x, t[3].x),
+                F::Gather(t[0].l, t[1].l, t[2].l, t[3].l)};
     }
 
     template <int i0, int i1, int i2, int i3, class P>
     static P PickPoint(const P& p) {
-        return P{F::template Pick<i0, i1, i2, i3>(p.X, p.X), F::template Pick<i0, i1, i2, i3>(p.L, p.L),
+        return P{F::template Pick<i0, i1, i2, i3>(p.X, p.X),
+                 F::template Pick<i0, i1, i2, i3>(p.L, p.L),
                  F::template Pick<i0, i1, i2, i3>(p.Z, p.Z)};
     }
 
@@ -336,11 +339,16 @@ struct Curve {
         uint32_t swapped = 0;
         for (int i = kLadderTopBit - 1; i >= 0; --i) {
             const uint32_t bit = Uint256Bit(scalar, i);
-            s = F::SwapPairs(MaskOfBit(bit ^ swapped), s);
+            // t1 = x1 z2, t2 = x2 z1, xx = x1^2, zz = z1^2, from the state
+            // with its pairs swapped or not, (x2, x1, z2, z1) or (x1, x2,
+            // z1, z2).
+            const uint32_t swap = MaskOfBit(bit ^ swapped);
             swapped = bit;
-            // t1 = x1 z2, t2 = x2 z1, xx = x1^2, zz = z1^2.
-            const Quad first = F::template MultiplyLanes<0xF, 0xC>(F::template Pick<0, 1, 0, 2>(s, s),
-                                                                  F::template Pick<3, 2, 0, 2>(s, s));
+            const Quad first = F::template MultiplyLanes<0xF, 0xC>(
+                F::SelectLanes(swap, F::template Pick<1, 0, 1, 3>(s, s),
+                               F::template Pick<0, 1, 0, 2>(s, s)),
+                F::SelectLanes(swap, F::template Pick<2, 3, 1, 3>(s, s),
+                               F::template Pick<3, 2, 0, 2>(s, s)));
             // t1 t2, z1 := xx zz, c zz, z2 := (t1 + t2)^2.
             const Quad t2 = F::template Pick<4, 4, 4, 1>(first, zero);
             const Quad second = F::template MultiplyLanes<0xF, 0x8>(
@@ -348,14 +356,16 @@ struct Curve {
                 F::AddLanes(F::template Pick<1, 3, 3, 0>(first, first), t2));
             // With u = xx + c zz in lane 2: x z2 and x1 := u^2.
             const Quad u = F::AddLanes(first, second);
-            const Quad third = F::template MultiplyLanes<0x3, 0x2>(
-                F::template Pick<4, 2, 2, 2>(u, constants), F::template Pick<7, 2, 2, 2>(u, second));
+            const Quad third =
+                F::template MultiplyLanes<0x3, 0x2>(F::template Pick<4, 2, 2, 2>(u, constants),
+                                                    F::template Pick<7, 2, 2, 2>(u, second));
             // x2 := x z2 + t1 t2.
             s = F::AddLanes(F::template Pick<1, 0, 5, 7>(third, second),
                             F::template Pick<0, 4, 0, 0>(zero, second));
         }
-        s = F::SwapPairs(MaskOfBit(swapped), s);
-        F::Store(x_out, F::Multiply(F::template Lane<0>(s), Invert(F::template Lane<2>(s), tables)));
+        s = F::SelectLanes(MaskOfBit(swapped), F::template Pick<1, 0, 3, 2>(s, s), s);
+        F::Store(x_out,
+                 F::Multiply(F::template Lane<0>(s), Invert(F::template Lane<2>(s), tables)));
         WipeRecord(scalar);
     }
 
@@ -412,30 +422,137 @@ struct Curve {
         int32_t s_digits[kOrbitSize], r_digits[kOrbitSize];
         PhiDigits(s_digits, s);
         PhiDigits(r_digits, r);
-        int8_t s_naf[kOrbitSize][kNafPlaces], r_naf[kOrbitSize][kNafPlaces];
+        Digits digits;
         for (int i = 0; i < kOrbitSize; ++i) {
-            NonAdjacentForm(s_naf[i], s_digits[i], kPhiBaseWidth);
-            NonAdjacentForm(r_naf[i], r_digits[i], 2);
+            NonAdjacentForm(digits.s[i], s_digits[i], kPhiBaseWidth);
+            NonAdjacentForm(digits.r[i], r_digits[i], 2);
         }
-        Projective sum = Infinity();
-        for (int place = kNafPlaces - 1; place >= 0; --place) {
-            if (!IsInfinity(sum)) sum = Double(sum);
-            for (int i = 0; i < kOrbitSize; ++i) {
-                if (const int d = s_naf[i][place]) {
-                    const Affine term = Load(tables.phi_base[i][(d > 0 ? d : -d) / 2]);
-                    sum = AddMixedChecked(sum, d > 0 ? term : Negated(term));
-                }
-                if (const int d = r_naf[i][place]) {
-                    const Affine term = Load(q.point[i]);
-                    sum = AddMixedChecked(sum, d > 0 ? term : Negated(term));
-                }
-            }
+        Projective sum;
+        if constexpr (F::kLanesAtOnce) {
+            sum = JointSumInLanes(digits, q, tables);
+        } else {
+            sum = JointSum(digits, q, tables);
         }
         F::Store(x, F::Multiply(sum.X, InvertPublic(sum.Z, tables)));
     }
 
     // |digit| < 2^16 has a non-adjacent form of at most 17 places.
     static constexpr int kNafPlaces = 17;
+
+    struct Digits {
+        int8_t s[kOrbitSize][kNafPlaces], r[kOrbitSize][kNafPlaces];
+    };
+    // The terms that one place adds, in order.
+    struct PlaceTerms {
+        Affine term[2 * kOrbitSize];
+        int count;
+    };
+
+    static void TermsAt(PlaceTerms& terms, int place, const Digits& digits, const PointOrbit& q,
+                        const CurveTables& tables) {
+        terms.count = 0;
+        for (int i = 0; i < kOrbitSize; ++i) {
+            if (const int d = digits.s[i][place]) {
+                const Affine term = Load(tables.phi_base[i][(d > 0 ? d : -d) / 2]);
+                terms.term[terms.count++] = d > 0 ? term : Negated(term);
+            }
+            if (const int d = digits.r[i][place]) {
+                const Affine term = Load(q.point[i]);
+                terms.term[terms.count++] = d > 0 ? term : Negated(term);
+            }
+        }
+    }
+
+    static Projective JointSum(const Digits& digits, const PointOrbit& q,
+                               const CurveTables& tables) {
+        Projective sum = Infinity();
+        PlaceTerms terms;
+        for (int place = kNafPlaces - 1; place >= 0; --place) {
+            if (!IsInfinity(sum)) sum = Double(sum);
+            TermsAt(terms, place, digits, q, tables);
+            for (int k = 0; k < terms.count; ++k) sum = AddMixedChecked(sum, terms.term[k]);
+        }
+        return sum;
+    }
+
+    // The same on a field that works four lanes at once: a place's terms go
+    // to the lanes in turn, four at a time, each lane its own sum, doubled
+    // all at once; the four sums are added up at the end. The values are
+    // public, so a lane that is O, gets no term or meets its term is put
+    // right by itself.
+    template <class Lanes = Curve<QuadField<F>>>
+    static Projective JointSumInLanes(const Digits& digits, const PointOrbit& q,
+                                      const CurveTables& tables) {
+        typename Lanes::Projective sums = Lanes::Infinity();
+        bool empty[4] = {true, true, true, true};
+        PlaceTerms terms;
+        for (int place = kNafPlaces - 1; place >= 0; --place) {
+            sums = Lanes::Double(sums);
+            TermsAt(terms, place, digits, q, tables);
+            for (int k = 0; k < terms.count; k += 4) {
+                AddToLanes<Lanes>(sums, empty, terms.term + k,
+                                  terms.count - k < 4 ? terms.count - k : 4);
+            }
+        }
+        Projective lanes[4];
+        Spread<Lanes>(lanes, sums);
+        Projective total = Infinity();
+        for (const Projective& lane : lanes) total = AddChecked(total, lane);
+        return total;
+    }
+
+    // terms[l] added to lane l for l < count.
+    template <class Lanes>
+    static void AddToLanes(typename Lanes::Projective& sums, bool (&empty)[4], const Affine* terms,
+                           int count) {
+        // Lanes past count add their first term, and are then left as they were.
+        const Affine& t0 = terms[0];
+        const Affine& t1 = count > 1 ? terms[1] : t0;
+        const Affine& t2 = count > 2 ? terms[2] : t0;
+        const Affine& t3 = count > 3 ? terms[3] : t0;
+        const typename Lanes::Affine quad{F::Gather(t0.x, t1.x, t2.x, t3.x),
+                                          F::Gather(t0.l, t1.l, t2.l, t3.l)};
+        typename Lanes::Meeting meeting;
+        const typename Lanes::Projective added = Lanes::AddMixed(sums, quad, meeting);
+        const bool met[4] = {
+            IsZero(F::template Lane<0>(meeting.b)), IsZero(F::template Lane<1>(meeting.b)),
+            IsZero(F::template Lane<2>(meeting.b)), IsZero(F::template Lane<3>(meeting.b))};
+        bool plain = count == 4;
+        for (int l = 0; l < 4; ++l) plain = plain && !empty[l] && !met[l];
+        if (plain) {
+            sums = added;
+            return;
+        }
+        Projective before[4], after[4];
+        Spread<Lanes>(before, sums);
+        Spread<Lanes>(after, added);
+        for (int l = 0; l < 4; ++l) {
+            if (l >= count) {
+                after[l] = before[l];
+            } else if (empty[l]) {
+                after[l] = Lift(terms[l]);
+                empty[l] = false;
+            } else if (met[l]) {
+                after[l] = AddMixedChecked(before[l], terms[l]);
+            }
+        }
+        sums =
+            typename Lanes::Projective{F::Gather(after[0].X, after[1].X, after[2].X, after[3].X),
+                                       F::Gather(after[0].L, after[1].L, after[2].L, after[3].L),
+                                       F::Gather(after[0].Z, after[1].Z, after[2].Z, after[3].Z)};
+    }
+
+    template <class Lanes>
+    static void Spread(Projective (&out)[4], const typename Lanes::Projective& p) {
+        out[0] = Projective{F::template Lane<0>(p.X), F::template Lane<0>(p.L),
+                            F::template Lane<0>(p.Z)};
+        out[1] = Projective{F::template Lane<1>(p.X), F::template Lane<1>(p.L),
+                            F::template Lane<1>(p.Z)};
+        out[2] = Projective{F::template Lane<2>(p.X), F::template Lane<2>(p.L),
+                            F::template Lane<2>(p.Z)};
+        out[3] = Projective{F::template Lane<3>(p.X), F::template Lane<3>(p.L),
+                            F::template Lane<3>(p.Z)};
+    }
 
     // The width-w non-adjacent form: odd digits below 2^(w-1) in size, each
     // followed by at least w - 1 zeros.

@@ -1,10 +1,11 @@
 // The field arithmetic on AVX-512's carry-less multiply (VPCLMULQDQ on zmm,
-// with AVX-512F, VL and BW), on 64-bit x86. A single product or square is
-// the carry-less field's own: one VPCLMULQDQ on zmm costs what one on xmm
-// does, so one product is no faster. What is faster is several at once:
-// MultiplyTogether puts each product in its own 128-bit lanes, two of them
-// on ymm and three or four on zmm, and runs the same nine products and
-// fold on every lane at the price of one. Included only by the engine's
+// with AVX-512F, VL, BW and VBMI2), on 64-bit x86. A single product or
+// square is the carry-less field's own: one VPCLMULQDQ on zmm costs what one
+// on xmm does, so one product is no faster. What is faster is several at
+// once: MultiplyTogether and a Quad put each product in its own 128-bit
+// lanes, two of them on ymm and three or four on zmm, and run the same
+// products and fold on every lane at the price of one. Included only by the
+// engine's
 // translation unit compiled for these instructions, which runs only where
 // the processor and the operating system have them.
 #ifndef VORNCRYPT_FIELD_AVX512_H
@@ -43,8 +44,6 @@ struct Ymm {
     static Register Xor(Register a, Register b) { return _mm256_xor_si256(a, b); }
     static Register Up8(Register a) { return _mm256_bslli_epi128(a, 8); }
     static Register Down8(Register a) { return _mm256_bsrli_epi128(a, 8); }
-    static Register Firsts(Register a, Register b) { return _mm256_unpacklo_epi64(a, b); }
-    static Register Lasts(Register a, Register b) { return _mm256_unpackhi_epi64(a, b); }
     template <int n>
     static Register Shifted(Register words, Register below) {
         return _mm256_shldi_epi64(words, below, n);
@@ -78,8 +77,6 @@ struct Zmm {
     static Register Xor(Register a, Register b) { return _mm512_xor_si512(a, b); }
     static Register Up8(Register a) { return _mm512_bslli_epi128(a, 8); }
     static Register Down8(Register a) { return _mm512_bsrli_epi128(a, 8); }
-    static Register Firsts(Register a, Register b) { return _mm512_unpacklo_epi64(a, b); }
-    static Register Lasts(Register a, Register b) { return _mm512_unpackhi_epi64(a, b); }
     template <int n>
     static Register Shifted(Register words, Register below) {
         return _mm512_shldi_epi64(words, below, n);
@@ -135,8 +132,7 @@ struct Avx512Field : ClmulField {
     };
     static constexpr bool kLanesAtOnce = true;
 
-    static Quad Gather(const Element& a0, const Element& a1, const Element& a2,
-                       const Element& a3) {
+    static Quad Gather(const Element& a0, const Element& a1, const Element& a2, const Element& a3) {
         return Quad{Zmm::Lanes(a0.lo, a1.lo, a2.lo, a3.lo), Zmm::Lanes(a0.hi, a1.hi, a2.hi, a3.hi)};
     }
     template <int i>
@@ -157,15 +153,8 @@ struct Avx512Field : ClmulField {
     }
     static Quad SelectLanes(uint32_t mask, const Quad& a, const Quad& b) {
         const auto take = static_cast<__mmask8>(mask);
-        return Quad{_mm512_mask_blend_epi64(take, b.lo, a.lo), _mm512_mask_blend_epi64(take, b.hi, a.hi)};
-    }
-    // The mask goes to an opmask register, which a blend takes lane by
-    // lane without a branch.
-    static Quad SwapPairs(uint32_t mask, const Quad& q) {
-        const auto take = static_cast<__mmask8>(mask);
-        constexpr int kPairsSwapped = _MM_SHUFFLE(2, 3, 0, 1);
-        return Quad{_mm512_mask_blend_epi64(take, q.lo, _mm512_shuffle_i64x2(q.lo, q.lo, kPairsSwapped)),
-                    _mm512_mask_blend_epi64(take, q.hi, _mm512_shuffle_i64x2(q.hi, q.hi, kPairsSwapped))};
+        return Quad{_mm512_mask_blend_epi64(take, b.lo, a.lo),
+                    _mm512_mask_blend_epi64(take, b.hi, a.hi)};
     }
     // Every lane costs the same, squares or not; two lanes take ymm. The
     // lanes left out hold what the field leaves there.
@@ -174,9 +163,9 @@ struct Avx512Field : ClmulField {
         static_assert((kSquares & ~kUsed) == 0, "a square in a lane left out");
         if constexpr ((kUsed & ~3u) == 0) {
             Ymm::Register lo, hi;
-            CarrylessProduct<Ymm>::Multiply(lo, hi, _mm512_castsi512_si256(a.lo),
-                                            _mm512_castsi512_si256(a.hi), _mm512_castsi512_si256(b.lo),
-                                            _mm512_castsi512_si256(b.hi));
+            CarrylessProduct<Ymm>::Multiply(
+                lo, hi, _mm512_castsi512_si256(a.lo), _mm512_castsi512_si256(a.hi),
+                _mm512_castsi512_si256(b.lo), _mm512_castsi512_si256(b.hi));
             return Quad{_mm512_zextsi256_si512(lo), _mm512_zextsi256_si512(hi)};
         } else {
             Quad r;

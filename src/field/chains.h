@@ -36,11 +36,15 @@ typename F::Element FieldInvert(const typename F::Element& a) {
         a, [](const typename F::Element& x, int k) { return FieldSquareTimes<F>(x, k); });
 }
 
-// x^(2^15): the Frobenius map of GF(2^255) over the subfield GF(2^15),
-// over which the curve is defined.
-template <class F>
-typename F::Element FieldFrobenius(const typename F::Element& a) {
-    return FieldSquareTimes<F>(a, 15);
+// a[i] := a[i]^(2^15), n elements squared together: the Frobenius map of
+// GF(2^255) over the subfield GF(2^15), over which the curve is defined.
+template <class F, int n>
+void FieldFrobeniusTogether(typename F::Element (&a)[n]) {
+    for (int i = 0; i < 15; ++i) {
+        typename F::Element before[n];
+        for (int k = 0; k < n; ++k) before[k] = a[k];
+        F::template MultiplyTogether<n>(a, before, before);
+    }
 }
 
 }  // namespace vorncrypt

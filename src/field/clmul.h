@@ -21,15 +21,16 @@ namespace {
 // (field/avx512.h) four independent ones, the same instructions doing four
 // times the work. V gives Product<selector> (PCLMULQDQ's, lane by lane),
 // Xor, Or, Up8 and Down8 (each lane shifted by 8 bytes), Left<n> and
-// Right<n> (each 64-bit word shifted by n bits), Firsts and Lasts (the
-// first or last 64-bit halves of each lane of a and b, side by side) and
-// Middle (the last 64-bit half of each lane of a, then the first of b).
+// Right<n> (each 64-bit word shifted by n bits), Shifted<n> (each 64-bit
+// word shifted up by n bits, taking the bits that leave the one below it)
+// and Middle (the last 64-bit half of each lane of a, then the first of b).
 template <class V>
 struct CarrylessProduct {
     using R = typename V::Register;
 
-    // Karatsuba on the 128-bit halves and again on their 64-bit halves: nine
-    // carry-less products.
+    // Karatsuba on the 128-bit halves, and all four products of their 64-bit
+    // halves: twelve carry-less products. Karatsuba again would take nine,
+    // but each of the three would wait on an addition before its product.
     static void Multiply(R& lo, R& hi, R a_lo, R a_hi, R b_lo, R b_hi) {
         R l0, l1, h0, h1, m0, m1;
         Multiply128(l0, l1, a_lo, b_lo);
@@ -50,9 +51,7 @@ private:
     static void Multiply128(R& lo, R& hi, R a, R b) {
         const R low = V::template Product<0x00>(a, b);
         const R high = V::template Product<0x11>(a, b);
-        // (a0 + a1)(b0 + b1) - a0 b0 - a1 b1, from one register of both sums.
-        const R sums = V::Xor(V::Firsts(a, b), V::Lasts(a, b));
-        const R middle = V::Xor(V::template Product<0x10>(sums, sums), V::Xor(low, high));
+        const R middle = V::Xor(V::template Product<0x01>(a, b), V::template Product<0x10>(a, b));
         lo = V::Xor(low, V::Up8(middle));
         hi = V::Xor(high, V::Down8(middle));
     }
@@ -90,8 +89,6 @@ struct Xmm {
     static Register Xor(Register a, Register b) { return _mm_xor_si128(a, b); }
     static Register Up8(Register a) { return _mm_slli_si128(a, 8); }
     static Register Down8(Register a) { return _mm_srli_si128(a, 8); }
-    static Register Firsts(Register a, Register b) { return _mm_unpacklo_epi64(a, b); }
-    static Register Lasts(Register a, Register b) { return _mm_unpackhi_epi64(a, b); }
     template <int n>
     static Register Shifted(Register words, Register below) {
         return _mm_or_si128(_mm_slli_epi64(words, n), _mm_srli_epi64(below, 64 - n));
@@ -140,8 +137,6 @@ struct ClmulField : Narrow<ClmulField> {
                        _mm_xor_si128(b.hi, _mm_and_si128(m, _mm_xor_si128(a.hi, b.hi)))};
     }
 
-    // Karatsuba on the 128-bit halves and again on their 64-bit halves: nine
-    // carry-less products, the instruction that limits the throughput.
     static Element Multiply(const Element& a, const Element& b) {
         Element r;
         CarrylessProduct<Xmm>::Multiply(r.lo, r.hi, a.lo, a.hi, b.lo, b.hi);

@@ -63,14 +63,9 @@ struct Narrow {
     // mask ? a : b, the same mask for every lane.
     template <class E>
     static Lanes<E> SelectLanes(uint32_t mask, const Lanes<E>& a, const Lanes<E>& b) {
-        return Lanes<E>{{F::Select(mask, a.lane[0], b.lane[0]), F::Select(mask, a.lane[1], b.lane[1]),
-                         F::Select(mask, a.lane[2], b.lane[2]), F::Select(mask, a.lane[3], b.lane[3])}};
-    }
-    // Lanes 0 and 1 swapped, and 2 and 3, where the mask is all ones.
-    template <class E>
-    static Lanes<E> SwapPairs(uint32_t mask, const Lanes<E>& q) {
-        return Lanes<E>{{F::Select(mask, q.lane[1], q.lane[0]), F::Select(mask, q.lane[0], q.lane[1]),
-                         F::Select(mask, q.lane[3], q.lane[2]), F::Select(mask, q.lane[2], q.lane[3])}};
+        return Lanes<E>{
+            {F::Select(mask, a.lane[0], b.lane[0]), F::Select(mask, a.lane[1], b.lane[1]),
+             F::Select(mask, a.lane[2], b.lane[2]), F::Select(mask, a.lane[3], b.lane[3])}};
     }
     // Lane k of the result is a_k b_k for the lanes k set in kUsed, a square
     // (given with b_k = a_k) for those also set in kSquares. The other
@@ -78,12 +73,13 @@ struct Narrow {
     template <unsigned kUsed, unsigned kSquares, class E>
     static Lanes<E> MultiplyLanes(const Lanes<E>& a, const Lanes<E>& b) {
         static_assert((kSquares & ~kUsed) == 0, "a square in a lane left out");
-        return Lanes<E>{{LaneProduct<0, kUsed, kSquares>(a, b), LaneProduct<1, kUsed, kSquares>(a, b),
-                         LaneProduct<2, kUsed, kSquares>(a, b), LaneProduct<3, kUsed, kSquares>(a, b)}};
+        return Lanes<E>{
+            {LaneProduct<0, kUsed, kSquares>(a, b), LaneProduct<1, kUsed, kSquares>(a, b),
+             LaneProduct<2, kUsed, kSquares>(a, b), LaneProduct<3, kUsed, kSquares>(a, b)}};
     }
 
-    // The sum of rows[i]    // The sum of rows[i] over the set bits i of a, a linear map given by the
-    // images of z^0 .. z^255, every row read and taken or not by a mask.
+    // The sum of rows[i]    // The sum of rows[i] over the set bits i of a, a linear map given by
+    // the images of z^0 .. z^255, every row read and taken or not by a mask.
     template <class E>
     static E ApplyMap(const FieldElement (&rows)[256], const E& a) {
         FieldElement bits;

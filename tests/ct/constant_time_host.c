@@ -420,7 +420,7 @@ static int ProcessorHasAvx512Clmul(void) {
 #ifdef VORNCRYPT_HAVE_AVX512_CLMUL
     return ProcessorHasClmul() && __builtin_cpu_supports("avx512f") &&
            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("vpclmulqdq");
+           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("vpclmulqdq");
 #else
     return 0;
 #endif

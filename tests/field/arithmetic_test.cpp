@@ -163,7 +163,7 @@ TEST_P(FieldArithmetic, MultipliesTogetherLaneByLane) {
 }
 
 // Lanes multiplied at once, in every shape: each used lane holds its own
-// product and the others stay as they were; lanes picked and swapped come
+// product and the others stay as they were; lanes picked and selected come
 // from where they should.
 TEST_P(FieldArithmetic, WorksLanesOfAQuad) {
     for (int shape = 0; shape < kLaneShapes; ++shape) {
@@ -180,7 +180,8 @@ TEST_P(FieldArithmetic, WorksLanesOfAQuad) {
             for (int lane = 0; lane < 4; ++lane) {
                 const FieldElement expected =
                     kind[lane] == 0 ? before[lane] : BitSerialProduct(a[lane], b[lane]);
-                ASSERT_TRUE(SameElement(r[lane], expected)) << "lane " << lane << " of shape " << shape;
+                ASSERT_TRUE(SameElement(r[lane], expected))
+                    << "lane " << lane << " of shape " << shape;
             }
         }
     }
@@ -198,9 +199,9 @@ TEST_P(FieldArithmetic, WorksLanesOfAQuad) {
         }
     }
     for (const uint32_t mask : {0u, ~0u}) {
-        A().swap_pairs(r, mask, a);
+        A().select_lanes(r, mask, a, b);
         for (int lane = 0; lane < 4; ++lane) {
-            ASSERT_TRUE(SameElement(r[lane], a[mask ? lane ^ 1 : lane])) << "lane " << lane;
+            ASSERT_TRUE(SameElement(r[lane], mask ? a[lane] : b[lane])) << "lane " << lane;
         }
     }
 }

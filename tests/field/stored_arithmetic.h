@@ -41,7 +41,9 @@ struct StoredArithmetic {
     // r := Pick<(k + i) % 8 for lanes i>(a, b), k from 0 to 7.
     void (*pick)(FieldElement (&r)[4], const FieldElement (&a)[4], const FieldElement (&b)[4],
                  int k);
-    void (*swap_pairs)(FieldElement (&r)[4], uint32_t mask, const FieldElement (&a)[4]);
+    // r := mask ? a : b, lane by lane.
+    void (*select_lanes)(FieldElement (&r)[4], uint32_t mask, const FieldElement (&a)[4],
+                         const FieldElement (&b)[4]);
     // The chains of field/chains.h.
     FieldElement (*invert)(const FieldElement& a);
     FieldElement (*square_times)(const FieldElement& a, int n);

@@ -80,7 +80,8 @@ struct Stored {
     static void MultiplyLanes(FieldElement (&r)[4], const FieldElement (&a)[4],
                               const FieldElement (&b)[4], int which,
                               std::integer_sequence<int, shape...>) {
-        using Shape = void (*)(FieldElement(&)[4], const FieldElement(&)[4], const FieldElement(&)[4]);
+        using Shape =
+            void (*)(FieldElement(&)[4], const FieldElement(&)[4], const FieldElement(&)[4]);
         constexpr Shape kShapes[] = {LanesOf<shape>...};
         kShapes[which](r, a, b);
     }
@@ -89,31 +90,38 @@ struct Stored {
         MultiplyLanes(r, a, b, shape, std::make_integer_sequence<int, kLaneShapes>{});
     }
     template <int k>
-    static void PickOf(FieldElement (&r)[4], const FieldElement (&a)[4], const FieldElement (&b)[4]) {
-        StoreLanes(r, F::template Pick<k, (k + 1) % 8, (k + 2) % 8, (k + 3) % 8>(QuadOf(a), QuadOf(b)));
+    static void PickOf(FieldElement (&r)[4], const FieldElement (&a)[4],
+                       const FieldElement (&b)[4]) {
+        StoreLanes(
+            r, F::template Pick<k, (k + 1) % 8, (k + 2) % 8, (k + 3) % 8>(QuadOf(a), QuadOf(b)));
     }
     static void Pick(FieldElement (&r)[4], const FieldElement (&a)[4], const FieldElement (&b)[4],
                      int k) {
-        using Shape = void (*)(FieldElement(&)[4], const FieldElement(&)[4], const FieldElement(&)[4]);
+        using Shape =
+            void (*)(FieldElement(&)[4], const FieldElement(&)[4], const FieldElement(&)[4]);
         constexpr Shape kPicks[] = {PickOf<0>, PickOf<1>, PickOf<2>, PickOf<3>,
                                     PickOf<4>, PickOf<5>, PickOf<6>, PickOf<7>};
         kPicks[k](r, a, b);
     }
-    static void SwapPairs(FieldElement (&r)[4], uint32_t mask, const FieldElement (&a)[4]) {
-        StoreLanes(r, F::SwapPairs(mask, QuadOf(a)));
+    static void SelectLanes(FieldElement (&r)[4], uint32_t mask, const FieldElement (&a)[4],
+                            const FieldElement (&b)[4]) {
+        StoreLanes(r, F::SelectLanes(mask, QuadOf(a), QuadOf(b)));
     }
     static FieldElement Invert(const FieldElement& a) { return Of(FieldInvert<F>(F::Load(a))); }
     static FieldElement SquareTimes(const FieldElement& a, int n) {
         return Of(FieldSquareTimes<F>(F::Load(a), n));
     }
     static FieldElement Frobenius(const FieldElement& a) {
-        return Of(FieldFrobenius<F>(F::Load(a)));
+        typename F::Element one[1] = {F::Load(a)};
+        FieldFrobeniusTogether<F>(one);
+        return Of(one[0]);
     }
 
     static constexpr StoredArithmetic Table(const char* name, const char* (*missing)()) {
-        return StoredArithmetic{name,   missing,     LoadAndStore, Zero,   One,
-                                Add,    Select,      Multiply,     Square, MultiplyTogether,
-                                MultiplyLanes, Pick, SwapPairs, Invert, SquareTimes, Frobenius};
+        return StoredArithmetic{name,          missing, LoadAndStore, Zero,   One,
+                                Add,           Select,  Multiply,     Square, MultiplyTogether,
+                                MultiplyLanes, Pick,    SelectLanes,  Invert, SquareTimes,
+                                Frobenius};
     }
 };
 

@@ -99,8 +99,8 @@ bool ProcessorHasClmul() {
 // saves the registers (XGETBV), as the library must.
 bool ProcessorHasAvx512Clmul() {
     return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("vpclmulqdq") &&
-           ProcessorHasClmul();
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("vpclmulqdq") && ProcessorHasClmul();
 }
 #endif
 #ifdef VORNCRYPT_HAVE_PMULL
