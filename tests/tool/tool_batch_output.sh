@@ -12,6 +12,20 @@ whole_lines() {
     ((malformed == 0)) || { echo "$malformed malformed lines in $1"; return 1; }
 }
 
+# killed_whole_lines FILE: whole lines, unless the kill came while the
+# kernel crossed a page boundary of the file inside a write, which it may
+# leave there: then the file ends at a page boundary, whole lines before
+# its last line end.
+killed_whole_lines() {
+    if [[ -s $1 && $(tail -c 1 "$1" | od -An -c) != *'\n' ]]; then
+        (($(stat -c %s "$1") % 4096 == 0)) || { echo "$1 ends inside a line, off a page boundary"; return 1; }
+        sed '$d' "$1" >"$1.lines"
+        whole_lines "$1.lines"
+        return
+    fi
+    whole_lines "$1"
+}
+
 # Killed at once (kill -9) while it writes into a file, a batch leaves
 # whole lines: ten kills, each once the file has grown past another mark.
 if ((!windows)); then
@@ -23,7 +37,7 @@ if ((!windows)); then
         done
         kill -9 "$writer" 2>/dev/null
         wait "$writer" 2>/dev/null
-        check "killed past $mark bytes: whole lines" whole_lines "$work/killed"
+        check "killed past $mark bytes: whole lines" killed_whole_lines "$work/killed"
     done
 fi
 
