@@ -9,7 +9,9 @@ seq -f 'Customer %03g' 1 100 >"$work/hundred"
 run_with_input "$work/hundred" sign "$work/key" -
 printf '%s\n' "$out" >"$work/hundred_issued"
 for ((copy = 0; copy < lines_for_seconds / 100; copy++)); do cat "$work/hundred_issued"; done >"$work/long"
-batch=$((lines_for_seconds / 2))
+# Signing a short line takes a fraction of checking a key, so the signing
+# batch below takes more lines to last some seconds.
+batch=$((lines_for_seconds * 5))
 
 # On a terminal a long batch shows its progress, and the time left when its
 # input is a file; the pipe pauses for longer than the delay before
