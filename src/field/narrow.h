@@ -78,7 +78,7 @@ struct Narrow {
              LaneProduct<2, kUsed, kSquares>(a, b), LaneProduct<3, kUsed, kSquares>(a, b)}};
     }
 
-    // The sum of rows[i]    // The sum of rows[i] over the set bits i of a, a linear map given by
+    // The sum of rows[i] over the set bits i of a, a linear map given by
     // the images of z^0 .. z^255, every row read and taken or not by a mask.
     template <class E>
     static E ApplyMap(const FieldElement (&rows)[256], const E& a) {
