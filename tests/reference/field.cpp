@@ -77,12 +77,8 @@ void FieldMultiply(FieldElement& r, const FieldElement& p, const FieldElement& q
     for (int j = 1; j <= count_q; ++j) log_q[j] = LogTable[q.word[j]];
     for (int i = 0; i < kFieldElementWords; ++i) r.word[i] = 0;
     for (int i = count_p; i >= 1; --i) {
-        if (p.word[i] == 0) continue;
         const uint32_t log_p = LogTable[p.word[i]];
-        for (int j = count_q; j >= 1; --j) {
-            if (log_q[j] == kLogOfZero) continue;
-            r.word[i + j - 1] ^= ExpOfLogSum(log_p, log_q[j]);
-        }
+        for (int j = count_q; j >= 1; --j) r.word[i + j - 1] ^= ExpOfLogSum(log_p, log_q[j]);
     }
     r.word[0] = static_cast<uint16_t>(count_p + count_q - 1);
     FieldReduce(r);
@@ -99,7 +95,7 @@ void FieldSquare(FieldElement& r, const FieldElement& p) {
     }
     for (int i = count; i >= 1; --i) {
         const uint16_t c = p.word[i];
-        r.word[2 * i - 1] = c == 0 ? 0 : ExpOfLogSum(LogTable[c], LogTable[c]);
+        r.word[2 * i - 1] = ExpOfLogSum(LogTable[c], LogTable[c]);
         if (i < count) r.word[2 * i] = 0;
     }
     r.word[0] = static_cast<uint16_t>(2 * count - 1);

@@ -19,24 +19,26 @@ namespace vorncrypt::reference {
 
 constexpr uint32_t kSubfieldOrder = 0x7FFF;  // size of the multiplicative group
 constexpr uint16_t kSubfieldPolynomial = 0x8003;
-// log[0]: never a true logarithm, so it marks zero throughout.
-constexpr uint16_t kLogOfZero = 0x7FFF;
+// log[0]: twice the group's order, above every true logarithm, so that a
+// sum of two logs with a zero among them lands in the zeros at the top of
+// ExpOfSumTable.
+constexpr uint16_t kLogOfZero = 2 * kSubfieldOrder;
 constexpr uint32_t kTableWords = 32768;
+constexpr uint32_t kExpOfSumWords = 2 * kLogOfZero + 1;
 
 // exp[i] = a^i and log[exp[i]] = i; filled by BuildFieldTables.
 extern uint16_t ExpTable[kTableWords];
 extern uint16_t LogTable[kTableWords];
+// a^i for every sum i of two logs: a^(i mod 0x7FFF) below kLogOfZero, and
+// 0 from there on. Products by logs need neither a reduction of the
+// exponent nor a test for zero, so the reference's inner loops do not
+// branch on the data (and run several times faster).
+extern uint16_t ExpOfSumTable[kExpOfSumWords];
 
 void BuildFieldTables();
 
-// Exponent sums stay below 2 * 0x7FFF, so one conditional subtraction
-// brings them back into the group.
-inline uint32_t ReduceExponent(uint32_t e) { return e >= kSubfieldOrder ? e - kSubfieldOrder : e; }
-
-// Product of two non-zero elements given by their logs.
-inline uint16_t ExpOfLogSum(uint32_t log_x, uint32_t log_y) {
-    return ExpTable[ReduceExponent(log_x + log_y)];
-}
+// Product of two elements given by their logs, zero among them.
+inline uint16_t ExpOfLogSum(uint32_t log_x, uint32_t log_y) { return ExpOfSumTable[log_x + log_y]; }
 
 constexpr int kFieldDegree = 17;
 constexpr int kFieldElementWords = 36;

@@ -81,7 +81,7 @@ TEST_F(FieldArithmetic, TableValues) {
     EXPECT_EQ(ExpTable[1], 2);
     EXPECT_EQ(ExpTable[15], 0x0003);  // a^15 = a + 1
     EXPECT_EQ(ExpTable[32767], 1);
-    EXPECT_EQ(LogTable[0], 0x7FFF);
+    EXPECT_EQ(LogTable[0], kLogOfZero);
     EXPECT_EQ(LogTable[1], 0);
     EXPECT_EQ(LogTable[2], 1);
     // a generates the whole group: the two tables invert each other.

@@ -8,7 +8,7 @@ namespace {
 
 // x / y for non-zero subfield elements.
 uint16_t SubfieldQuotient(uint16_t x, uint16_t y) {
-    return ExpTable[ReduceExponent(LogTable[x] + kSubfieldOrder - LogTable[y])];
+    return ExpOfLogSum(LogTable[x], kSubfieldOrder - LogTable[y]);
 }
 
 uint16_t TopCoefficient(const FieldElement& p) { return p.word[p.word[0]]; }
@@ -38,18 +38,13 @@ void FieldDivideSmall(FieldElement& p, uint16_t c) {
     const uint32_t log_c = LogTable[c];
     if (log_c == kLogOfZero) return;
     const uint32_t log_inverse = kSubfieldOrder - log_c;
-    for (int i = p.word[0]; i >= 1; --i) {
-        const uint32_t e = LogTable[p.word[i]];
-        if (e != kLogOfZero) p.word[i] = ExpOfLogSum(e, log_inverse);
-    }
+    for (int i = p.word[0]; i >= 1; --i) p.word[i] = ExpOfLogSum(LogTable[p.word[i]], log_inverse);
 }
 
 void FieldAddShiftedMultiple(FieldElement& a, uint16_t c, int j, const FieldElement& b) {
     const uint32_t log_c = LogTable[c];
     while (a.word[0] < b.word[0] + j) a.word[++a.word[0]] = 0;
-    for (int i = b.word[0]; i >= 1; --i) {
-        if (b.word[i] != 0) a.word[i + j] ^= ExpOfLogSum(LogTable[b.word[i]], log_c);
-    }
+    for (int i = b.word[0]; i >= 1; --i) a.word[i + j] ^= ExpOfLogSum(LogTable[b.word[i]], log_c);
     while (a.word[0] > 0 && a.word[a.word[0]] == 0) --a.word[0];
 }
 
