@@ -1,28 +1,49 @@
 # shellcheck shell=bash
 # The progress a long batch shows on a terminal. The batches need to run
-# for some seconds: the sanitizers make the tool about ten times slower,
-# and qemu some twenty, so fewer lines do there.
-lines_for_seconds=200000
-((sanitized)) && lines_for_seconds=20000
-((${#emulator[@]} && !windows)) && lines_for_seconds=10000
+# for some seconds, whatever the engine, the sanitizers or qemu make of
+# the tool's speed, so their lengths come from the speed measured here.
 seq -f 'Customer %03g' 1 100 >"$work/hundred"
 run_with_input "$work/hundred" sign "$work/key" -
 printf '%s\n' "$out" >"$work/hundred_issued"
-for ((copy = 0; copy < lines_for_seconds / 100; copy++)); do cat "$work/hundred_issued"; done >"$work/long"
-# Signing a short line takes a fraction of checking a key, so the signing
-# batch below takes more lines to last some seconds.
-batch=$((lines_for_seconds * 5))
+
+# repeated FILE LINES: LINES lines, FILE's over and over.
+repeated() {
+    yes "$(<"$1")" | head -n "$2"
+}
+
+# lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
+# repeated, the command reads from standard input in SECONDS. The runs
+# double their lines until one lasts a quarter of a second, which makes
+# the tool's start a small part of it. Six seconds a batch leaves room
+# for a machine that gets faster by half again, or more, between the
+# measure and the batch: progress shows after one.
+lines_lasting() {
+    local seconds=$1 file=$2 lines=100 start took
+    shift 2
+    while :; do
+        start=${EPOCHREALTIME/./}
+        repeated "$file" "$lines" | timeout --kill-after=5 60 "$@" >/dev/null 2>&1
+        took=$((${EPOCHREALTIME/./} - start))
+        ((took >= 250000)) && break
+        lines=$((lines * 2))
+    done
+    echo $((lines * seconds * 1000000 / took))
+}
+# 2000 lines with a pause in the middle, longer than the delay.
+repeated "$work/hundred_issued" 2000 >"$work/paused_lines"
 
 # On a terminal a long batch shows its progress, and the time left when its
 # input is a file; the pipe pauses for longer than the delay before
 # progress shows.
 if ((!windows)) && command -v script >/dev/null; then
+    lines_for_seconds=$(lines_lasting 6 "$work/hundred_issued" "${tool[@]}" verify "$public" -)
+    repeated "$work/hundred_issued" "$lines_for_seconds" >"$work/long"
     for source in file pipe; do
         if [[ $source == file ]]; then
             redirect="<'$work/long'"
             lines=$lines_for_seconds
         else
-            redirect="< <(head -n 1000 '$work/long'; sleep 1.5; sed -n 1001,2000p '$work/long')"
+            redirect="< <(head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/paused_lines')"
             lines=2000
         fi
         # script runs its command with $SHELL, which a bare environment lacks.
@@ -39,8 +60,10 @@ if ((!windows)) && command -v script >/dev/null; then
             fail "progress on a terminal, input from a $source: $(head -c 400 <<<"$shown")"
         fi
     done
-    run_with_input "$work/long" verify "$public" -
-    [[ -z $err ]] && pass || fail "progress shown off a terminal: '${err:0:200}'"
+    # Off a terminal, a batch that lasts past the delay by its pause shows
+    # none.
+    run verify "$public" - < <(head -n 1000 "$work/paused_lines"; sleep 1.5; sed -n 1001,2000p "$work/paused_lines")
+    [[ -z $err && $code == 0 ]] && pass || fail "progress shown off a terminal: $code '${err:0:200}'"
 fi
 
 # On a terminal, progress waits a second before it shows, so a short batch
@@ -48,7 +71,11 @@ fi
 # at the end of a file of short lines none is left.
 if ((!windows)) && command -v script >/dev/null; then
     printf 'Ada\nBob\nCy\n' >"$work/few"
-    head -c $((2 * batch)) /dev/zero | tr '\0' a | sed 's/./&\n/g' | head -n "$batch" >"$work/short_lines"
+    # Signing a short line takes a fraction of checking a key, so this
+    # batch takes more lines to last as long.
+    printf 'a\n' >"$work/letter"
+    batch=$(lines_lasting 6 "$work/letter" "${tool[@]}" sign "$work/key" -)
+    repeated "$work/letter" "$batch" >"$work/short_lines"
     for input in few short_lines; do
         SHELL=$BASH timeout --kill-after=5 600 script -qec \
             "$(printf '%q ' "${tool[@]}") sign '$work/key' - <'$work/$input' >/dev/null; echo status \$?" \
