@@ -2,6 +2,8 @@
 // addition or doubling, and scalar multiplication by signed digits.
 #include "reference/curve.h"
 
+#include <vector>
+
 #include "reference/bignum.h"
 
 namespace vorncrypt::reference {
@@ -99,26 +101,46 @@ void AddDigitMultiple(CurvePoint& sum, int digit, const CurvePoint& p) {
     if (digit < 0) PointSubtract(sum, p);
 }
 
-}  // namespace
-
 // The walk goes from the low end of the non-adjacent form, doubling a
 // running multiple of the point, and adds or subtracts it at each non-zero
-// digit, about one in three.
-void PointMultiply(CurvePoint& p, const BigNumber& k) {
-    CurvePoint multiple;
-    PointCopy(multiple, p);
-    PointSetInfinity(p);
+// digit, about one in three. multiple(i) is 2^i P, asked for in turn.
+template <class Multiple>
+void AddNafMultiples(CurvePoint& sum, const BigNumber& k, Multiple multiple) {
+    PointSetInfinity(sum);
     if (NumCompareSmall(k, 0) == 0) return;
     BigNumber triple;
     NumMultiplySmall(triple, k, 3);
     const int top = NumBitLength(triple) - 1;
-    for (int i = 1;; ++i) {
-        AddDigitMultiple(p, NafDigit(triple, k, i), multiple);
-        if (i >= top) break;
-        PointDouble(multiple);
-    }
+    for (int i = 1; i <= top; ++i) AddDigitMultiple(sum, NafDigit(triple, k, i), multiple(i - 1));
     // 3k gives k away.
     NumClear(triple);
+}
+
+// A BigNumber's widest value, times 3, has this many bits.
+constexpr int kTripleBits = 16 * (sizeof(BigNumber::word) / sizeof(uint16_t) - 1) + 2;
+
+}  // namespace
+
+void PointMultiply(CurvePoint& p, const BigNumber& k) {
+    CurvePoint multiple;
+    PointCopy(multiple, p);
+    int doublings = 0;
+    AddNafMultiples(p, k, [&](int i) -> const CurvePoint& {
+        for (; doublings < i; ++doublings) PointDouble(multiple);
+        return multiple;
+    });
+}
+
+void BaseMultiply(CurvePoint& p, const BigNumber& k) {
+    static const std::vector<CurvePoint> doublings = [] {
+        std::vector<CurvePoint> d(kTripleBits, BasePoint);
+        for (int i = 1; i < kTripleBits; ++i) {
+            d[i] = d[i - 1];
+            PointDouble(d[i]);
+        }
+        return d;
+    }();
+    AddNafMultiples(p, k, [&](int i) -> const CurvePoint& { return doublings[i]; });
 }
 
 }  // namespace vorncrypt::reference

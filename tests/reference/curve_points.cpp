@@ -65,7 +65,11 @@ BigNumber Packed(const CurvePoint& p) {
     return k;
 }
 
-CurvePoint BaseMultiple(const BigNumber& k) { return Multiple(BasePoint, k); }
+CurvePoint BaseMultiple(const BigNumber& k) {
+    CurvePoint r;
+    BaseMultiply(r, k);
+    return r;
+}
 
 std::vector<CurvePoint> SubfieldPoints() {
     std::vector<CurvePoint> points{Infinity()};

@@ -67,6 +67,14 @@ TEST_F(BigCurve, ScalarMultiplicationLaws) {
         NumAdd(a_plus_b, b);
         EXPECT_EQ(BaseMultiple(a_plus_b), Sum(BaseMultiple(a), BaseMultiple(b)));
     }
+    // The base point's doublings, made once, against doubling as it goes,
+    // up to the widest numbers a record holds.
+    for (int words = 1; words <= 18; ++words) {
+        BigNumber k{};
+        k.word[0] = static_cast<uint16_t>(words);
+        for (int i = 1; i <= words; ++i) k.word[i] = static_cast<uint16_t>(random() | 1);
+        EXPECT_EQ(BaseMultiple(k), Multiple(BasePoint, k)) << words << " words";
+    }
 }
 
 TEST_F(BigCurve, PackingRoundTrips) {

@@ -12,8 +12,8 @@ void MakePublicKey(BigNumber& public_key, const BigNumber& private_key) {
         NumClear(public_key);
         return;
     }
-    CurvePoint p = BasePoint;
-    PointMultiply(p, d);
+    CurvePoint p;
+    BaseMultiply(p, d);
     PointPack(p, public_key);
 }
 
@@ -27,8 +27,8 @@ void EncodeSecret(const BigNumber& public_key, BigNumber& message,
         NumClear(one_time_in_shared_out);
         return;
     }
-    CurvePoint p = BasePoint;
-    PointMultiply(p, e);
+    CurvePoint p;
+    BaseMultiply(p, e);
     PointPack(p, message);
     PointMultiply(q, e);
     FieldToNumber(q.x, one_time_in_shared_out);

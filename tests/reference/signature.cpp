@@ -19,8 +19,8 @@ bool RecoverInto(BigNumber& w, const BigNumber& packed_key, const BigNumber& r,
                  const BigNumber& s) {
     CurvePoint q;
     if (!UnpackPublicKey(q, packed_key)) return false;
-    CurvePoint p = BasePoint;
-    PointMultiply(p, s);
+    CurvePoint p;
+    BaseMultiply(p, s);
     PointMultiply(q, r);
     PointAdd(p, q);
     BigNumber v;
@@ -52,8 +52,8 @@ void SignValue(const BigNumber& private_key, const BigNumber& one_time, const Bi
         NumClear(pair.second);
         return;
     }
-    CurvePoint p = BasePoint;
-    PointMultiply(p, k);
+    CurvePoint p;
+    BaseMultiply(p, k);
     BigNumber r;
     FieldToNumber(p.x, r);
     NumAdd(r, m);
