@@ -14,9 +14,9 @@ repeated() {
 # lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
 # repeated, the command reads from standard input in SECONDS. The runs
 # double their lines until one lasts a quarter of a second, which makes
-# the tool's start a small part of it. Six seconds a batch leaves room
-# for a machine that gets faster by half again, or more, between the
-# measure and the batch: progress shows after one.
+# the tool's start a small part of it. The batches below ask for six
+# seconds, and progress shows after one: the tool may run several times
+# faster than measured (a machine whose load drops) and still show it.
 lines_lasting() {
     local seconds=$1 file=$2 lines=100 start took
     shift 2
@@ -31,6 +31,7 @@ lines_lasting() {
 }
 # 2000 lines with a pause in the middle, longer than the delay.
 repeated "$work/hundred_issued" 2000 >"$work/paused_lines"
+paused="head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/paused_lines'"
 
 # On a terminal a long batch shows its progress, and the time left when its
 # input is a file; the pipe pauses for longer than the delay before
@@ -43,7 +44,7 @@ if ((!windows)) && command -v script >/dev/null; then
             redirect="<'$work/long'"
             lines=$lines_for_seconds
         else
-            redirect="< <(head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/paused_lines')"
+            redirect="< <($paused)"
             lines=2000
         fi
         # script runs its command with $SHELL, which a bare environment lacks.
@@ -62,7 +63,7 @@ if ((!windows)) && command -v script >/dev/null; then
     done
     # Off a terminal, a batch that lasts past the delay by its pause shows
     # none.
-    run verify "$public" - < <(head -n 1000 "$work/paused_lines"; sleep 1.5; sed -n 1001,2000p "$work/paused_lines")
+    run verify "$public" - < <(eval "$paused")
     [[ -z $err && $code == 0 ]] && pass || fail "progress shown off a terminal: $code '${err:0:200}'"
 fi
 
