@@ -75,12 +75,13 @@ void FieldMultiply(FieldElement& r, const FieldElement& p, const FieldElement& q
     // One lookup per term in the inner loop: q's logs are taken once.
     uint16_t log_q[kFieldElementWords];
     for (int j = 1; j <= count_q; ++j) log_q[j] = LogTable[q.word[j]];
-    for (int i = 0; i < kFieldElementWords; ++i) r.word[i] = 0;
+    const int count = count_p + count_q - 1;
+    for (int i = 1; i <= count; ++i) r.word[i] = 0;
     for (int i = count_p; i >= 1; --i) {
         const uint32_t log_p = LogTable[p.word[i]];
         for (int j = count_q; j >= 1; --j) r.word[i + j - 1] ^= ExpOfLogSum(log_p, log_q[j]);
     }
-    r.word[0] = static_cast<uint16_t>(count_p + count_q - 1);
+    r.word[0] = static_cast<uint16_t>(count);
     FieldReduce(r);
 }
 

@@ -15,7 +15,7 @@ uint16_t TopCoefficient(const FieldElement& p) { return p.word[p.word[0]]; }
 
 // The field polynomial t^17 + t^3 + 1 as an unreduced element.
 void SetFieldPolynomial(FieldElement& g) {
-    for (int i = 0; i < kFieldElementWords; ++i) g.word[i] = 0;
+    for (int i = 1; i <= kFieldDegree + 1; ++i) g.word[i] = 0;
     g.word[0] = kFieldDegree + 1;
     g.word[1] = 1;
     g.word[4] = 1;
