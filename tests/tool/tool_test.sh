@@ -132,9 +132,10 @@ fi
 # Lovelace".
 run keygen "$work/key"
 public=$out
+made="keygen: status $code, stdout '$out', stderr '$err'"
 run sign "$work/key" "Ada Lovelace"
 pair=$out
-[[ -n $public && -n $pair ]] || { echo "no key to test with: $err"; exit 1; }
+[[ -n $public && -n $pair ]] || { echo "no key to test with: $made; sign: status $code, stderr '$err'"; exit 1; }
 
 # shellcheck source=/dev/null
 source "$here/tool_$section.sh"
