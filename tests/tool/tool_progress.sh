@@ -11,22 +11,35 @@ repeated() {
     yes "$(<"$1")" | head -n "$2"
 }
 
-# lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
-# repeated, the command reads from standard input in SECONDS. The runs
-# double their lines until one lasts a quarter of a second, which makes
-# the tool's start a small part of it. The batches below ask for six
-# seconds, and progress shows after one: the tool may run several times
-# faster than measured (a machine whose load drops) and still show it.
-lines_lasting() {
-    local seconds=$1 file=$2 lines=100 start took
+# microseconds FILE LINES COMMAND...: how long the command takes to read
+# LINES lines of FILE, repeated, from standard input.
+microseconds() {
+    local file=$1 lines=$2 start
     shift 2
+    start=${EPOCHREALTIME/./}
+    repeated "$file" "$lines" | timeout --kill-after=5 60 "$@" >/dev/null 2>&1
+    echo $((${EPOCHREALTIME/./} - start))
+}
+
+# lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
+# repeated, the command reads from standard input in SECONDS. A run of one
+# line gives the time the tool takes to start, which under qemu includes
+# translating its code and can outlast many lines; the runs double their
+# lines until they last half a second beyond that, and one more run of as
+# many lines may find them faster: a moment's load on a busy machine slows
+# a run, and a measure too slow would make the batch too short. The
+# batches below ask for eight seconds, and progress shows after one.
+lines_lasting() {
+    local seconds=$1 file=$2 lines=100 start took again
+    shift 2
+    start=$(microseconds "$file" 1 "$@")
     while :; do
-        start=${EPOCHREALTIME/./}
-        repeated "$file" "$lines" | timeout --kill-after=5 60 "$@" >/dev/null 2>&1
-        took=$((${EPOCHREALTIME/./} - start))
-        ((took >= 250000)) && break
+        took=$(($(microseconds "$file" "$lines" "$@") - start))
+        ((took >= 500000)) && break
         lines=$((lines * 2))
     done
+    again=$(($(microseconds "$file" "$lines" "$@") - start))
+    ((again < took && again > took / 2)) && took=$again
     echo $((lines * seconds * 1000000 / took))
 }
 # 2000 lines with a pause in the middle, longer than the delay.
@@ -37,7 +50,7 @@ paused="head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/p
 # input is a file; the pipe pauses for longer than the delay before
 # progress shows.
 if ((!windows)) && command -v script >/dev/null; then
-    lines_for_seconds=$(lines_lasting 6 "$work/hundred_issued" "${tool[@]}" verify "$public" -)
+    lines_for_seconds=$(lines_lasting 8 "$work/hundred_issued" "${tool[@]}" verify "$public" -)
     repeated "$work/hundred_issued" "$lines_for_seconds" >"$work/long"
     for source in file pipe; do
         if [[ $source == file ]]; then
@@ -75,7 +88,7 @@ if ((!windows)) && command -v script >/dev/null; then
     # Signing a short line takes a fraction of checking a key, so this
     # batch takes more lines to last as long.
     printf 'a\n' >"$work/letter"
-    batch=$(lines_lasting 6 "$work/letter" "${tool[@]}" sign "$work/key" -)
+    batch=$(lines_lasting 8 "$work/letter" "${tool[@]}" sign "$work/key" -)
     repeated "$work/letter" "$batch" >"$work/short_lines"
     for input in few short_lines; do
         SHELL=$BASH timeout --kill-after=5 600 script -qec \
