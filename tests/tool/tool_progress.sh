@@ -22,20 +22,23 @@ microseconds() {
 }
 
 # lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
-# repeated, the command reads from standard input in SECONDS. A run of one
-# line gives the time the tool takes to start, which under qemu includes
-# translating its code and can outlast many lines; the runs double their
-# lines until they last half a second beyond that, and one more run of as
-# many lines may find them faster: a moment's load on a busy machine slows
-# a run, and a measure too slow would make the batch too short. The
-# batches below ask for eight seconds, and progress shows after one.
+# repeated, the command reads from standard input in SECONDS. Two runs of
+# one line give the time the tool takes to start, which under qemu
+# includes translating its code and can outlast many lines; the runs
+# double their lines until they last a second beyond that, and one more
+# run of as many lines may find them faster. On a busy machine a run can
+# take several times its due: the slower start and the faster lines are
+# kept, which err towards a longer batch. The batches below ask for eight
+# seconds, and progress shows after one.
 lines_lasting() {
     local seconds=$1 file=$2 lines=100 start took again
     shift 2
     start=$(microseconds "$file" 1 "$@")
+    again=$(microseconds "$file" 1 "$@")
+    ((again > start)) && start=$again
     while :; do
         took=$(($(microseconds "$file" "$lines" "$@") - start))
-        ((took >= 500000)) && break
+        ((took >= 1000000)) && break
         lines=$((lines * 2))
     done
     again=$(($(microseconds "$file" "$lines" "$@") - start))
