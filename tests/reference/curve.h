@@ -36,8 +36,8 @@ void PointSubtract(CurvePoint& p, const CurvePoint& q);
 void PointDouble(CurvePoint& p);
 // P := k P for a normalised k.
 void PointMultiply(CurvePoint& p, const BigNumber& k);
-// P := k G, the same walk on the base point's doublings, made once: a
-// third of the work.
+// P := k G, the same walk on the base point's doublings, made on first
+// use (after the field's tables): no doubling, a quarter of the work.
 void BaseMultiply(CurvePoint& p, const BigNumber& k);
 
 // Points as single numbers: O packs to 0, (0, sqrt b) to 1, any other point

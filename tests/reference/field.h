@@ -32,7 +32,7 @@ extern uint16_t LogTable[kTableWords];
 // a^i for every sum i of two logs: a^(i mod 0x7FFF) below kLogOfZero, and
 // 0 from there on. Products by logs need neither a reduction of the
 // exponent nor a test for zero, so the reference's inner loops do not
-// branch on the data (and run several times faster).
+// branch on the data, which made them half again as fast.
 extern uint16_t ExpOfSumTable[kExpOfSumWords];
 
 void BuildFieldTables();
