@@ -45,6 +45,7 @@ lines_lasting() {
     ((again < took && again > took / 2)) && took=$again
     echo $((lines * seconds * 1000000 / took))
 }
+
 # 2000 lines with a pause in the middle, longer than the delay.
 repeated "$work/hundred_issued" 2000 >"$work/paused_lines"
 paused="head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/paused_lines'"
