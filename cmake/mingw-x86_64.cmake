@@ -1,5 +1,9 @@
 # 64-bit Windows; test programs run under wine64, which Debian installs
-# beside the 32-bit loader rather than on PATH.
+# beside the 32-bit loader rather than on PATH. About one wine64 process in
+# three thousand dies at its start ("failed to map the shared user data")
+# when address randomisation has put something on the page Windows keeps
+# for it; with randomisation off (setarch -R) the layout is the same every
+# time, and it is free.
 set(mingw_processor x86_64)
-set(mingw_emulator /usr/lib/wine/wine64)
+set(mingw_emulator setarch -R /usr/lib/wine/wine64)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)

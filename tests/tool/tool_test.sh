@@ -43,7 +43,7 @@ mkdir -p "$shared"
 source "$here/../shell/checks.sh"
 
 # Where the two systems word or model things differently.
-if [[ ${emulator[0]:-} == *wine* ]]; then
+if [[ ${emulator[*]} == *wine* ]]; then
     windows=1
     missing_reason='File not found'
 else
