@@ -2,8 +2,8 @@
 // hex, then "public " and its public key, each with a line end (LF or
 // CRLF), in a regular file that no one but its owner may access. A file
 // as 1.x wrote it, the private key's line alone, is still read.
-#ifndef VORNCRYPT_TOOL_KEY_FILE_H
-#define VORNCRYPT_TOOL_KEY_FILE_H
+#ifndef VORNCRYPT_COMMON_KEY_FILE_H
+#define VORNCRYPT_COMMON_KEY_FILE_H
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The operating system's random source: getrandom on Linux,
 // BCryptGenRandom on Windows.
-#ifndef VORNCRYPT_TOOL_SYSTEM_RANDOM_H
-#define VORNCRYPT_TOOL_SYSTEM_RANDOM_H
+#ifndef VORNCRYPT_COMMON_SYSTEM_RANDOM_H
+#define VORNCRYPT_COMMON_SYSTEM_RANDOM_H
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // Days as licenses count them: days since 1970-01-01 in the proleptic
 // Gregorian calendar, written YYYY-MM-DD.
-#ifndef VORNCRYPT_TOOL_CALENDAR_H
-#define VORNCRYPT_TOOL_CALENDAR_H
+#ifndef VORNCRYPT_COMMON_CALENDAR_H
+#define VORNCRYPT_COMMON_CALENDAR_H
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // A small text file that runs of the program change in turn: each holds
 // the system's exclusive lock on it while it reads and rewrites it.
-#ifndef VORNCRYPT_TOOL_LOCKED_FILE_H
-#define VORNCRYPT_TOOL_LOCKED_FILE_H
+#ifndef VORNCRYPT_COMMON_LOCKED_FILE_H
+#define VORNCRYPT_COMMON_LOCKED_FILE_H
 
 #include <functional>
 #include <string>

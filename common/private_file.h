@@ -1,8 +1,8 @@
 // The file system's part of key files, one implementation per system: a
 // file created for its owner alone, and the reading of one that must be a
 // regular file no one else may access.
-#ifndef VORNCRYPT_TOOL_PRIVATE_FILE_H
-#define VORNCRYPT_TOOL_PRIVATE_FILE_H
+#ifndef VORNCRYPT_COMMON_PRIVATE_FILE_H
+#define VORNCRYPT_COMMON_PRIVATE_FILE_H
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 // The system's conversion of text from UTF-8 into another character set,
 // one implementation per system: iconv on Linux, code pages on Windows.
-#ifndef VORNCRYPT_TOOL_CHARACTER_SET_H
-#define VORNCRYPT_TOOL_CHARACTER_SET_H
+#ifndef VORNCRYPT_COMMON_CHARACTER_SET_H
+#define VORNCRYPT_COMMON_CHARACTER_SET_H
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Secret numbers of the host program: drawn from the system's random
 // source and wiped after use.
-#ifndef VORNCRYPT_TOOL_SECRETS_H
-#define VORNCRYPT_TOOL_SECRETS_H
+#ifndef VORNCRYPT_COMMON_SECRETS_H
+#define VORNCRYPT_COMMON_SECRETS_H
 
 #include <cstddef>
 

@@ -1,8 +1,8 @@
 // Names are typed as UTF-8 and signed as the bytes that the checking host
 // will pass to CalcUserCRC: UTF-8 itself, or the legacy character set of a
 // host that passes its ANSI code page, such as windows-1252.
-#ifndef VORNCRYPT_TOOL_NAME_ENCODING_H
-#define VORNCRYPT_TOOL_NAME_ENCODING_H
+#ifndef VORNCRYPT_COMMON_NAME_ENCODING_H
+#define VORNCRYPT_COMMON_NAME_ENCODING_H
 
 #include <memory>
 #include <string>

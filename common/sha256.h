@@ -1,6 +1,6 @@
 // SHA-256 from the platform: libcrypto on Linux, CNG on Windows.
-#ifndef VORNCRYPT_TOOL_SHA256_H
-#define VORNCRYPT_TOOL_SHA256_H
+#ifndef VORNCRYPT_COMMON_SHA256_H
+#define VORNCRYPT_COMMON_SHA256_H
 
 #include <array>
 #include <cstdint>
