@@ -1,7 +1,7 @@
 // Keys for names: the checksum of a name's bytes, its signature as the
 // key text customers type, and the check of a typed key.
-#ifndef VORNCRYPT_TOOL_ISSUING_H
-#define VORNCRYPT_TOOL_ISSUING_H
+#ifndef VORNCRYPT_COMMON_ISSUING_H
+#define VORNCRYPT_COMMON_ISSUING_H
 
 #include <cstddef>
 #include <cstdint>
