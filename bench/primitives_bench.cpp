@@ -86,14 +86,21 @@ struct EngineTables {
     CurveTables* tables;
 };
 
+// Each engine's tables are built on its first benchmark, so that no engine
+// the processor lacks ever runs.
 const CurveTables& TablesFor(const CurveEngine& engine) {
-    static const EngineTables clmul(kClmulEngine);
-    static const EngineTables portable(kPortableEngine);
 #ifdef VORNCRYPT_HAVE_AVX512_CLMUL
-    static const EngineTables avx512(kAvx512Engine);
-    if (&engine == &kAvx512Engine) return *avx512.tables;
+    if (&engine == &kAvx512Engine) {
+        static const EngineTables avx512(kAvx512Engine);
+        return *avx512.tables;
+    }
 #endif
-    return *(&engine == &kClmulEngine ? clmul : portable).tables;
+    if (&engine == &kClmulEngine) {
+        static const EngineTables clmul(kClmulEngine);
+        return *clmul.tables;
+    }
+    static const EngineTables portable(kPortableEngine);
+    return *portable.tables;
 }
 
 // The AVX-512 engine beside the others where this build has it; its
