@@ -41,7 +41,7 @@ constexpr NamedModulus kModuli[] = {
      MakeModulus(FromHex("7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"))},
 };
 
-constexpr int kRounds = 2000;
+constexpr int kModularRounds = 2000;
 
 class Modular : public ::testing::TestWithParam<NamedModulus> {
 protected:
@@ -120,7 +120,7 @@ TEST_P(Modular, ReducesEveryValueBelow2To256) {
     mpz_setbit(top.get(), 256);
     mpz_sub(top.get(), top.get(), m_value.get());
     values.push_back(top.ToUint256());
-    for (int i = 0; i < kRounds; ++i) values.push_back(RandomUint256(random_));
+    for (int i = 0; i < kModularRounds; ++i) values.push_back(RandomUint256(random_));
 
     for (const Uint256& a : values) {
         const Mpz x(a);
@@ -175,7 +175,8 @@ TEST_P(Modular, AddsSubtractsAndMultipliesResidues) {
     for (const Uint256& a : residues) {
         for (const Uint256& b : residues) CheckResiduePair(a, b, modulus());
     }
-    for (int i = 0; i < kRounds; ++i) CheckResiduePair(RandomResidue(), RandomResidue(), modulus());
+    for (int i = 0; i < kModularRounds; ++i)
+        CheckResiduePair(RandomResidue(), RandomResidue(), modulus());
 }
 
 INSTANTIATE_TEST_SUITE_P(Moduli, Modular, ::testing::ValuesIn(kModuli),

@@ -17,7 +17,7 @@ namespace {
 
 using TowerForm = WithFieldTables;
 
-constexpr int kRounds = 2000;
+constexpr int kElementRounds = 2000;
 constexpr int kTowerBits = 15 * 17;
 
 Uint256 TowerBit(int i) {
@@ -32,7 +32,7 @@ Uint256 RandomTower(std::mt19937_64& random) {
 
 TEST(FieldForms, CanonicalClearsBit255AndKeepsTheElement) {
     std::mt19937_64 random(1);
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kElementRounds; ++i) {
         const FieldElement a = RandomElement(random);
         EXPECT_TRUE(BitForBit(FieldCanonical(a), a)) << ::testing::PrintToString(a);
         EXPECT_TRUE(BitForBit(FieldCanonical(OtherForm(a)), a)) << ::testing::PrintToString(a);
@@ -75,7 +75,7 @@ TEST(FieldForms, MasksTellElementsNotForms) {
 // coefficient; the definition sums the conjugates.
 TEST_F(TowerForm, TraceMatchesTheReferenceAndTheDefinition) {
     std::mt19937_64 random(3);
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kElementRounds; ++i) {
         const reference::FieldElement e = RandomElem(random);
         const FieldElement a = FromReference(e);
         const uint32_t expected = static_cast<uint32_t>(reference::FieldLowBit(e));
@@ -136,7 +136,7 @@ TEST_F(TowerForm, EveryTrinomialBitIsAPowerOfZ) {
 
 TEST_F(TowerForm, ConversionsAreInverseAndLinearOnRandomValues) {
     std::mt19937_64 random(4);
-    for (int i = 0; i < kRounds; ++i) {
+    for (int i = 0; i < kElementRounds; ++i) {
         const Uint256 x = RandomTower(random), y = RandomTower(random);
         ASSERT_EQ(FieldToTower(FieldFromTower(x)), x);
         Uint256 sum;
