@@ -2,6 +2,7 @@
 // addition or doubling, and scalar multiplication by signed digits.
 #include "reference/curve.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "reference/bignum.h"
@@ -119,15 +120,40 @@ void AddNafMultiples(CurvePoint& sum, const BigNumber& k, Multiple multiple) {
 // A BigNumber's widest value, times 3, has this many bits.
 constexpr int kTripleBits = 16 * (sizeof(BigNumber::word) / sizeof(uint16_t) - 1) + 2;
 
+// The doublings of the points multiplied last, P, 2P, 4P, ..., each made
+// from the one before when a scalar first reaches it. The tests multiply
+// one point by many scalars (a key by each r, and by n to see that it lies
+// in the subgroup), so most walks find their doublings made. The reference
+// runs on one thread at a time, but each thread keeps its own.
+std::vector<CurvePoint>& DoublingsOf(const CurvePoint& p) {
+    constexpr size_t kKeptPoints = 4;
+    thread_local std::vector<std::vector<CurvePoint>> kept;  // the last used first
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const CurvePoint& start = kept[i].front();
+        if (FieldEqual(start.x, p.x) && FieldEqual(start.y, p.y)) {
+            std::rotate(kept.begin(), kept.begin() + i, kept.begin() + i + 1);
+            return kept.front();
+        }
+    }
+    if (kept.size() == kKeptPoints) kept.pop_back();
+    kept.emplace(kept.begin());
+    // Room for every doubling up front: the walk holds on to the last one
+    // handed out while it asks for the next.
+    kept.front().reserve(kTripleBits);
+    kept.front().push_back(p);
+    return kept.front();
+}
+
 }  // namespace
 
 void PointMultiply(CurvePoint& p, const BigNumber& k) {
-    CurvePoint multiple;
-    PointCopy(multiple, p);
-    int doublings = 0;
+    std::vector<CurvePoint>& doublings = DoublingsOf(p);
     AddNafMultiples(p, k, [&](int i) -> const CurvePoint& {
-        for (; doublings < i; ++doublings) PointDouble(multiple);
-        return multiple;
+        while (static_cast<int>(doublings.size()) <= i) {
+            doublings.push_back(doublings.back());
+            PointDouble(doublings.back());
+        }
+        return doublings[i];
     });
 }
 
