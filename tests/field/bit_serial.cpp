@@ -1,6 +1,7 @@
 #include "bit_serial.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vorncrypt {
 namespace {
@@ -28,6 +29,29 @@ void TimesZ(FieldElement& a) {
     for (int k = 3; k > 0; --k) a.w[k] = (a.w[k] << 1) | (a.w[k - 1] >> 63);
     a.w[0] <<= 1;
     FoldTopBit(a);
+}
+
+// Squaring is linear in characteristic 2: a^2 is the sum of z^(2 i) over
+// the set bits i of a, each power made once by shifting and folding (so
+// that none has bit 255 set). The trace takes 254 squares of each element.
+FieldElement Square(const FieldElement& a) {
+    static const std::array<FieldElement, 256> even_powers = [] {
+        std::array<FieldElement, 256> powers{};
+        FieldElement power{{1, 0, 0, 0}};
+        for (FieldElement& even : powers) {
+            even = power;
+            TimesZ(power);
+            TimesZ(power);
+        }
+        return powers;
+    }();
+    FieldElement square{};
+    for (int i = 0; i < 256; ++i) {
+        if (Bit(a, i)) {
+            for (int k = 0; k < 4; ++k) square.w[k] ^= even_powers[i].w[k];
+        }
+    }
+    return square;
 }
 
 }  // namespace
@@ -61,7 +85,7 @@ FieldElement BitSerialTrace(const FieldElement& a) {
     FieldElement sum{}, conjugate = a;
     for (int i = 0; i < 255; ++i) {
         for (int k = 0; k < 4; ++k) sum.w[k] ^= conjugate.w[k];
-        conjugate = BitSerialProduct(conjugate, conjugate);
+        conjugate = Square(conjugate);
     }
     FoldTopBit(sum);
     return sum;
