@@ -29,6 +29,29 @@ bool HasNoLambda(const reference::CurvePoint& p) {
     return reference::FieldIsZero(p.x) && !reference::PointIsInfinity(p);
 }
 
+// The products that check a result come from the fastest arithmetic this
+// processor runs, whichever one the formulas under test use: the field's
+// tests hold each to the bit-serial product, and with the portable one the
+// checks took half of the portable formulas' time.
+const StoredArithmetic& Checker() {
+    static const StoredArithmetic* const fastest = [] {
+        const StoredArithmetic* candidates[] = {
+#ifdef VORNCRYPT_HAVE_CLMUL
+            &kClmulArithmetic,
+#endif
+#ifdef VORNCRYPT_HAVE_PMULL
+            &kPmullArithmetic,
+#endif
+            &kPortableArithmetic,  // which runs everywhere
+        };
+        for (const StoredArithmetic* arithmetic : candidates) {
+            if (!arithmetic->missing()) return arithmetic;
+        }
+        return &kPortableArithmetic;
+    }();
+    return *fastest;
+}
+
 class PointFormulas : public ::testing::TestWithParam<const StoredFormulas*> {
 protected:
     static void SetUpTestSuite() {
@@ -64,9 +87,9 @@ protected:
         }
         if (FieldMaskIfZero(r.Z)) return ::testing::AssertionFailure() << "O for " << expected;
         const AffinePoint e = FromReferencePoint(expected);
-        ::testing::AssertionResult x = SameElement(r.X, C().field->multiply(e.x, r.Z));
+        ::testing::AssertionResult x = SameElement(r.X, Checker().multiply(e.x, r.Z));
         if (!x) return x << " for X of " << expected;
-        ::testing::AssertionResult lambda = SameElement(r.L, C().field->multiply(e.lambda, r.Z));
+        ::testing::AssertionResult lambda = SameElement(r.L, Checker().multiply(e.lambda, r.Z));
         if (!lambda) return lambda << " for L of " << expected;
         return ::testing::AssertionSuccess();
     }
