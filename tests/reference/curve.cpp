@@ -3,6 +3,7 @@
 #include "reference/curve.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "reference/bignum.h"
@@ -144,6 +145,40 @@ std::vector<CurvePoint>& DoublingsOf(const CurvePoint& p) {
     return kept.front();
 }
 
+// The one coefficient of an element of the subfield, 0 for zero.
+uint16_t Constant(const FieldElement& e) { return FieldIsZero(e) ? 0 : e.word[1]; }
+
+// A point over GF(2^15) doubles to another or to O, and the walks on them,
+// n P for every one of the 32736 in the tests, keep meeting the same few
+// points: each one's double is kept once made. A point over the big field,
+// or one off the curve, is doubled as it comes.
+void DoubleInWalk(CurvePoint& p) {
+    if (FieldCount(p.x) > 1 || FieldCount(p.y) > 1) {
+        PointDouble(p);
+        return;
+    }
+    struct KnownDouble {
+        bool made;
+        uint16_t y, doubled_x, doubled_y;
+    };
+    // Two points at most have each x.
+    thread_local std::vector<std::array<KnownDouble, 2>> known(0x8000);
+    const uint16_t y = Constant(p.y);
+    for (KnownDouble& slot : known[Constant(p.x)]) {
+        if (slot.made && slot.y == y) {
+            FieldSetSmall(p.x, slot.doubled_x);
+            FieldSetSmall(p.y, slot.doubled_y);
+            return;
+        }
+        if (!slot.made) {
+            PointDouble(p);
+            slot = {true, y, Constant(p.x), Constant(p.y)};
+            return;
+        }
+    }
+    PointDouble(p);
+}
+
 }  // namespace
 
 void PointMultiply(CurvePoint& p, const BigNumber& k) {
@@ -151,7 +186,7 @@ void PointMultiply(CurvePoint& p, const BigNumber& k) {
     AddNafMultiples(p, k, [&](int i) -> const CurvePoint& {
         while (static_cast<int>(doublings.size()) <= i) {
             doublings.push_back(doublings.back());
-            PointDouble(doublings.back());
+            DoubleInWalk(doublings.back());
         }
         return doublings[i];
     });
