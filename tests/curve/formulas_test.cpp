@@ -29,10 +29,11 @@ bool HasNoLambda(const reference::CurvePoint& p) {
     return reference::FieldIsZero(p.x) && !reference::PointIsInfinity(p);
 }
 
-// The products that check a result come from the fastest arithmetic this
-// processor runs, whichever one the formulas under test use: the field's
-// tests hold each to the bit-serial product, and with the portable one the
-// checks took half of the portable formulas' time.
+// The products that make the inputs and check the results come from the
+// fastest arithmetic this processor runs, whichever one the formulas under
+// test use: the field's tests hold each to the bit-serial product, the
+// formulas take an element in either form, and with the portable one these
+// products took half of the portable formulas' time.
 const StoredArithmetic& Checker() {
     static const StoredArithmetic* const fastest = [] {
         const StoredArithmetic* candidates[] = {
@@ -75,7 +76,7 @@ protected:
         FieldElement z;
         do z = EitherForm(random_, RandomElement(random_));
         while (FieldMaskIfZero(z));
-        return StoredProjective{C().field->multiply(p.x, z), C().field->multiply(p.lambda, z), z};
+        return StoredProjective{Checker().multiply(p.x, z), Checker().multiply(p.lambda, z), z};
     }
 
     // r stands for the point: Z = 0 for O, else X = x Z and L = lambda Z.
