@@ -159,20 +159,20 @@ void DoubleInWalk(CurvePoint& p) {
     }
     struct KnownDouble {
         bool made;
-        uint16_t y, doubled_x, doubled_y;
+        uint16_t x, y, doubled_x, doubled_y;
     };
     // Two points at most have each x.
     thread_local std::vector<std::array<KnownDouble, 2>> known(0x8000);
-    const uint16_t y = Constant(p.y);
-    for (KnownDouble& slot : known[Constant(p.x)]) {
-        if (slot.made && slot.y == y) {
+    const uint16_t x = Constant(p.x), y = Constant(p.y);
+    for (KnownDouble& slot : known[x]) {
+        if (slot.made && slot.x == x && slot.y == y) {
             FieldSetSmall(p.x, slot.doubled_x);
             FieldSetSmall(p.y, slot.doubled_y);
             return;
         }
         if (!slot.made) {
             PointDouble(p);
-            slot = {true, y, Constant(p.x), Constant(p.y)};
+            slot = {true, x, y, Constant(p.x), Constant(p.y)};
             return;
         }
     }
