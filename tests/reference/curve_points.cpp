@@ -87,10 +87,11 @@ std::vector<CurvePoint> SubfieldPoints() {
     CurvePoint half{};
     FieldSqrtSmall(half.y, CurveB);
     points.push_back(half);
+    const uint32_t log_b = LogTable[CurveB];
     for (uint32_t x = 1; x < 0x8000; ++x) {
         const uint32_t log_x = LogTable[x];
-        const uint32_t log_b = LogTable[CurveB];
-        const uint16_t b_over_square = ExpTable[(log_b + 2 * (kSubfieldOrder - log_x)) % kSubfieldOrder];
+        const uint16_t b_over_square =
+            ExpTable[(log_b + 2 * (kSubfieldOrder - log_x)) % kSubfieldOrder];
         const int32_t root = even_root[x ^ b_over_square];
         if (root < 0) continue;
         for (uint32_t z : {static_cast<uint32_t>(root), static_cast<uint32_t>(root) ^ 1u}) {

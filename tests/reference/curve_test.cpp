@@ -98,7 +98,8 @@ TEST_F(BigCurve, MultiplesOfPointsInAnyOrder) {
     }
     for (int n = 0; n < 60; ++n) {
         const size_t i = random() % points.size(), j = random() % scalars.size();
-        ASSERT_EQ(Multiple(points[i], scalars[j]), first[i][j]) << "point " << i << ", scalar " << j;
+        ASSERT_EQ(Multiple(points[i], scalars[j]), first[i][j])
+            << "point " << i << ", scalar " << j;
     }
 }
 
