@@ -30,27 +30,20 @@ bool HasNoLambda(const reference::CurvePoint& p) {
 }
 
 // The products that make the inputs and check the results come from the
-// fastest arithmetic this processor runs, whichever one the formulas under
-// test use: the field's tests hold each to the bit-serial product, the
-// formulas take an element in either form, and with the portable one these
-// products took half of the portable formulas' time.
+// carry-less arithmetic where the processor has it, whichever one the
+// formulas under test use: the field's tests hold each arithmetic to the
+// bit-serial product, the formulas take an element in either form, and
+// with the portable one these products took half of the portable formulas'
+// time. Not PMULL's: the tests meet it under emulation, where it is three
+// times slower than the portable arithmetic.
 const StoredArithmetic& Checker() {
-    static const StoredArithmetic* const fastest = [] {
-        const StoredArithmetic* candidates[] = {
 #ifdef VORNCRYPT_HAVE_CLMUL
-            &kClmulArithmetic,
+    static const StoredArithmetic* const arithmetic =
+        kClmulArithmetic.missing() ? &kPortableArithmetic : &kClmulArithmetic;
+    return *arithmetic;
+#else
+    return kPortableArithmetic;
 #endif
-#ifdef VORNCRYPT_HAVE_PMULL
-            &kPmullArithmetic,
-#endif
-            &kPortableArithmetic,  // which runs everywhere
-        };
-        for (const StoredArithmetic* arithmetic : candidates) {
-            if (!arithmetic->missing()) return arithmetic;
-        }
-        return &kPortableArithmetic;
-    }();
-    return *fastest;
 }
 
 class PointFormulas : public ::testing::TestWithParam<const StoredFormulas*> {
