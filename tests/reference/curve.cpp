@@ -125,10 +125,10 @@ constexpr int kTripleBits = 16 * (sizeof(BigNumber::word) / sizeof(uint16_t) - 1
 // from the one before when a scalar first reaches it. The tests multiply
 // one point by many scalars (a key by each r, and by n to see that it lies
 // in the subgroup), so most walks find their doublings made. The reference
-// runs on one thread at a time, but each thread keeps its own.
+// runs on one thread: the tests that start threads run the library's code.
 std::vector<CurvePoint>& DoublingsOf(const CurvePoint& p) {
     constexpr size_t kKeptPoints = 4;
-    thread_local std::vector<std::vector<CurvePoint>> kept;  // the last used first
+    static std::vector<std::vector<CurvePoint>> kept;  // the last used first
     for (size_t i = 0; i < kept.size(); ++i) {
         const CurvePoint& start = kept[i].front();
         if (FieldEqual(start.x, p.x) && FieldEqual(start.y, p.y)) {
@@ -162,7 +162,7 @@ void DoubleInWalk(CurvePoint& p) {
         uint16_t x, y, doubled_x, doubled_y;
     };
     // Two points at most have each x.
-    thread_local std::vector<std::array<KnownDouble, 2>> known(0x8000);
+    static std::vector<std::array<KnownDouble, 2>> known(0x8000);
     const uint16_t x = Constant(p.x), y = Constant(p.y);
     for (KnownDouble& slot : known[x]) {
         if (slot.made && slot.x == x && slot.y == y) {
