@@ -1,5 +1,6 @@
 #include "reference.h"
 
+#include <array>
 #include <random>
 
 namespace {
@@ -28,6 +29,27 @@ uint32_t ReferenceCrc(uint32_t crc, const unsigned char* data, size_t length) {
     }
     return crc;
 }
+
+namespace {
+
+// Eight of the definition's steps at once. With the data byte added to the
+// register, the steps see only the register: its low byte decides every
+// generator they add, and the rest of it only moves down. So the register
+// after a byte is the table's entry for that low byte, which the
+// definition itself computes once, plus the rest moved down a byte. The
+// random sweeps feed megabytes, a bit at a time too slow for them.
+uint32_t ReferenceCrcByBytes(uint32_t crc, const unsigned char* data, size_t length) {
+    static const std::array<uint32_t, 256> after_low_byte = [] {
+        std::array<uint32_t, 256> table{};
+        const unsigned char zero = 0;
+        for (uint32_t low = 0; low < 256; ++low) table[low] = ReferenceCrc(low, &zero, 1);
+        return table;
+    }();
+    for (size_t i = 0; i < length; ++i) crc = (crc >> 8) ^ after_low_byte[(crc ^ data[i]) & 0xFFu];
+    return crc;
+}
+
+}  // namespace
 
 std::vector<unsigned char> RandomBytes(size_t count, uint32_t seed) {
     std::mt19937 random(seed);
@@ -64,7 +86,7 @@ std::vector<unsigned char> RandomBytes(size_t count, uint32_t seed) {
         const size_t alignment = random() % kAlignments;
         const size_t length = random() % (max_length + 1);
         const unsigned char* data = buffer.data() + alignment;
-        const uint32_t expected = ReferenceCrc(start, data, length);
+        const uint32_t expected = ReferenceCrcByBytes(start, data, length);
         const uint32_t actual = engine(start, data, length);
         if (actual != expected) return Differs(alignment, length, start, expected, actual);
     }

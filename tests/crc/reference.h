@@ -25,7 +25,7 @@ using CrcEngine = std::function<uint32_t(uint32_t start, const unsigned char* da
                                                             size_t max_length, uint32_t seed);
 
 // count cases of random start, alignment 0 .. 15 and length 0 .. max_length,
-// each against the definition of its own.
+// each against the definition of its own, taken a byte at a time.
 ::testing::AssertionResult MatchesFromRandomStarts(const CrcEngine& engine, size_t max_length,
                                                    int count, uint32_t seed);
 

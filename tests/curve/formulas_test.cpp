@@ -29,6 +29,23 @@ bool HasNoLambda(const reference::CurvePoint& p) {
     return reference::FieldIsZero(p.x) && !reference::PointIsInfinity(p);
 }
 
+// The products that make the inputs and check the results come from the
+// carry-less arithmetic where the processor has it, whichever one the
+// formulas under test use: the field's tests hold each arithmetic to the
+// bit-serial product, the formulas take an element in either form, and
+// with the portable one these products took half of the portable formulas'
+// time. Not PMULL's: the tests meet it under emulation, where it is three
+// times slower than the portable arithmetic.
+const StoredArithmetic& Checker() {
+#ifdef VORNCRYPT_HAVE_CLMUL
+    static const StoredArithmetic* const arithmetic =
+        kClmulArithmetic.missing() ? &kPortableArithmetic : &kClmulArithmetic;
+    return *arithmetic;
+#else
+    return kPortableArithmetic;
+#endif
+}
+
 class PointFormulas : public ::testing::TestWithParam<const StoredFormulas*> {
 protected:
     static void SetUpTestSuite() {
@@ -52,7 +69,7 @@ protected:
         FieldElement z;
         do z = EitherForm(random_, RandomElement(random_));
         while (FieldMaskIfZero(z));
-        return StoredProjective{C().field->multiply(p.x, z), C().field->multiply(p.lambda, z), z};
+        return StoredProjective{Checker().multiply(p.x, z), Checker().multiply(p.lambda, z), z};
     }
 
     // r stands for the point: Z = 0 for O, else X = x Z and L = lambda Z.
@@ -64,9 +81,9 @@ protected:
         }
         if (FieldMaskIfZero(r.Z)) return ::testing::AssertionFailure() << "O for " << expected;
         const AffinePoint e = FromReferencePoint(expected);
-        ::testing::AssertionResult x = SameElement(r.X, C().field->multiply(e.x, r.Z));
+        ::testing::AssertionResult x = SameElement(r.X, Checker().multiply(e.x, r.Z));
         if (!x) return x << " for X of " << expected;
-        ::testing::AssertionResult lambda = SameElement(r.L, C().field->multiply(e.lambda, r.Z));
+        ::testing::AssertionResult lambda = SameElement(r.L, Checker().multiply(e.lambda, r.Z));
         if (!lambda) return lambda << " for L of " << expected;
         return ::testing::AssertionSuccess();
     }

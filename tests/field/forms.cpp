@@ -1,6 +1,7 @@
 #include "forms.h"
 
 #include <iomanip>
+#include <memory>
 #include <sstream>
 
 #include "reference/bignum.h"
@@ -31,10 +32,45 @@ BigNumber ToBigNumber(const Uint256& a) {
     return n;
 }
 
+// The tower form's bits 15 j .. 15 j + 14 hold the coefficient of t^j, and
+// the change of basis is linear: FieldFromTower's images of every value of
+// each coefficient's low byte and high seven bits, summed from its images
+// of single bits once, give an element in 34 lookups, where the library's
+// masked pass takes 255 rows. The tests convert millions of elements.
 FieldElement FromReference(const reference::FieldElement& e) {
-    BigNumber tower;
-    reference::FieldToNumber(e, tower);
-    return FieldFromTower(ToUint256(tower));
+    constexpr int kCoefficients = reference::kFieldDegree;
+    struct Images {
+        FieldElement low[kCoefficients][256];
+        FieldElement high[kCoefficients][128];
+    };
+    static const std::unique_ptr<const Images> images = [] {
+        auto made = std::make_unique<Images>();
+        const auto fill = [](FieldElement* table, int values, int first_bit) {
+            table[0] = FieldElement{};
+            for (int v = 1; v < values; ++v) {
+                const int lowest = v & -v;
+                if (v == lowest) {
+                    const int bit = first_bit + __builtin_ctz(static_cast<unsigned>(v));
+                    Uint256 tower{};
+                    tower.limb[bit / 32] = 1u << (bit % 32);
+                    table[v] = FieldFromTower(tower);
+                } else {
+                    table[v] = BitwiseSum(table[v - lowest], table[lowest]);
+                }
+            }
+        };
+        for (int j = 0; j < kCoefficients; ++j) {
+            fill(made->low[j], 256, 15 * j);
+            fill(made->high[j], 128, 15 * j + 8);
+        }
+        return made;
+    }();
+    FieldElement r{};
+    for (int j = 0; j < reference::FieldCount(e); ++j) {
+        const uint16_t c = e.word[j + 1];
+        r = BitwiseSum(r, BitwiseSum(images->low[j][c & 0xFF], images->high[j][(c >> 8) & 0x7F]));
+    }
+    return r;
 }
 
 reference::FieldElement ToReference(const FieldElement& a) {

@@ -2,6 +2,8 @@
 // addition or doubling, and scalar multiplication by signed digits.
 #include "reference/curve.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "reference/bignum.h"
@@ -119,15 +121,74 @@ void AddNafMultiples(CurvePoint& sum, const BigNumber& k, Multiple multiple) {
 // A BigNumber's widest value, times 3, has this many bits.
 constexpr int kTripleBits = 16 * (sizeof(BigNumber::word) / sizeof(uint16_t) - 1) + 2;
 
+// The doublings of the points multiplied last, P, 2P, 4P, ..., each made
+// from the one before when a scalar first reaches it. The tests multiply
+// one point by many scalars (a key by each r, and by n to see that it lies
+// in the subgroup), so most walks find their doublings made. The reference
+// runs on one thread: the tests that start threads run the library's code.
+std::vector<CurvePoint>& DoublingsOf(const CurvePoint& p) {
+    constexpr size_t kKeptPoints = 4;
+    static std::vector<std::vector<CurvePoint>> kept;  // the last used first
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const CurvePoint& start = kept[i].front();
+        if (FieldEqual(start.x, p.x) && FieldEqual(start.y, p.y)) {
+            std::rotate(kept.begin(), kept.begin() + i, kept.begin() + i + 1);
+            return kept.front();
+        }
+    }
+    if (kept.size() == kKeptPoints) kept.pop_back();
+    kept.emplace(kept.begin());
+    // Room for every doubling up front: the walk holds on to the last one
+    // handed out while it asks for the next.
+    kept.front().reserve(kTripleBits);
+    kept.front().push_back(p);
+    return kept.front();
+}
+
+// The one coefficient of an element of the subfield, 0 for zero.
+uint16_t Constant(const FieldElement& e) { return FieldIsZero(e) ? 0 : e.word[1]; }
+
+// A point over GF(2^15) doubles to another or to O, and the walks on them,
+// n P for every one of the 32736 in the tests, keep meeting the same few
+// points: each one's double is kept once made. A point over the big field,
+// or one off the curve, is doubled as it comes.
+void DoubleInWalk(CurvePoint& p) {
+    if (FieldCount(p.x) > 1 || FieldCount(p.y) > 1) {
+        PointDouble(p);
+        return;
+    }
+    struct KnownDouble {
+        bool made;
+        uint16_t x, y, doubled_x, doubled_y;
+    };
+    // Two points at most have each x.
+    static std::vector<std::array<KnownDouble, 2>> known(0x8000);
+    const uint16_t x = Constant(p.x), y = Constant(p.y);
+    for (KnownDouble& slot : known[x]) {
+        if (slot.made && slot.x == x && slot.y == y) {
+            FieldSetSmall(p.x, slot.doubled_x);
+            FieldSetSmall(p.y, slot.doubled_y);
+            return;
+        }
+        if (!slot.made) {
+            PointDouble(p);
+            slot = {true, x, y, Constant(p.x), Constant(p.y)};
+            return;
+        }
+    }
+    PointDouble(p);
+}
+
 }  // namespace
 
 void PointMultiply(CurvePoint& p, const BigNumber& k) {
-    CurvePoint multiple;
-    PointCopy(multiple, p);
-    int doublings = 0;
+    std::vector<CurvePoint>& doublings = DoublingsOf(p);
     AddNafMultiples(p, k, [&](int i) -> const CurvePoint& {
-        for (; doublings < i; ++doublings) PointDouble(multiple);
-        return multiple;
+        while (static_cast<int>(doublings.size()) <= i) {
+            doublings.push_back(doublings.back());
+            DoubleInWalk(doublings.back());
+        }
+        return doublings[i];
     });
 }
 

@@ -71,14 +71,34 @@ CurvePoint BaseMultiple(const BigNumber& k) {
     return r;
 }
 
+// A point with x in GF(2^15) has y there too, or no y at all: with
+// y = x z the equation becomes z^2 + z = x + b/x^2, a subfield constant,
+// whose two roots z and z + 1, when it has any, lie in the subfield. So
+// one pass over the subfield's z finds every root, where solving in the
+// big field would take 254 squarings for each x. The points come in the
+// order of x and then of y/x's low bit, as PointSolveY picks them.
 std::vector<CurvePoint> SubfieldPoints() {
+    auto product = [](uint32_t x, uint32_t y) { return ExpOfLogSum(LogTable[x], LogTable[y]); };
+    // even_root[w]: the root of z^2 + z = w whose low bit is 0, or -1.
+    std::vector<int32_t> even_root(0x8000, -1);
+    for (uint32_t z = 0; z < 0x8000; z += 2) even_root[product(z, z) ^ z] = static_cast<int32_t>(z);
+
     std::vector<CurvePoint> points{Infinity()};
-    for (uint32_t x = 0; x < 0x8000; ++x) {
-        for (int ybit : {0, 1}) {
+    CurvePoint half{};
+    FieldSqrtSmall(half.y, CurveB);
+    points.push_back(half);
+    const uint32_t log_b = LogTable[CurveB];
+    for (uint32_t x = 1; x < 0x8000; ++x) {
+        const uint32_t log_x = LogTable[x];
+        const uint16_t b_over_square =
+            ExpTable[(log_b + 2 * (kSubfieldOrder - log_x)) % kSubfieldOrder];
+        const int32_t root = even_root[x ^ b_over_square];
+        if (root < 0) continue;
+        for (uint32_t z : {static_cast<uint32_t>(root), static_cast<uint32_t>(root) ^ 1u}) {
             CurvePoint p{};
             FieldSetSmall(p.x, static_cast<uint16_t>(x));
-            if (x == 0 && ybit == 1) continue;  // one point has x = 0
-            if (PointSolveY(p, ybit) == 1) points.push_back(p);
+            FieldSetSmall(p.y, product(x, z));
+            points.push_back(p);
         }
     }
     return points;

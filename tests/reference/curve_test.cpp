@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "reference/bignum.h"
 #include "reference/field.h"
@@ -74,6 +75,31 @@ TEST_F(BigCurve, ScalarMultiplicationLaws) {
         k.word[0] = static_cast<uint16_t>(words);
         for (int i = 1; i <= words; ++i) k.word[i] = static_cast<uint16_t>(random() | 1);
         EXPECT_EQ(BaseMultiple(k), Multiple(BasePoint, k)) << words << " words";
+    }
+}
+
+// Walks on points taken in a random order, more points than the walks keep
+// doublings for, a point and its negative among them: each multiple is the
+// one its point's first walks gave, and -P's are P's negated.
+TEST_F(BigCurve, MultiplesOfPointsInAnyOrder) {
+    std::mt19937_64 random(17);
+    const CurvePoint p = BaseMultiple(RandomScalar(random));
+    std::vector<CurvePoint> points = {p, Negative(p)};
+    while (points.size() < 6) points.push_back(BaseMultiple(RandomScalar(random)));
+    std::vector<BigNumber> scalars;
+    for (int i = 0; i < 4; ++i) scalars.push_back(RandomScalar(random));
+
+    std::vector<std::vector<CurvePoint>> first(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        for (const BigNumber& k : scalars) first[i].push_back(Multiple(points[i], k));
+    }
+    for (size_t j = 0; j < scalars.size(); ++j) {
+        ASSERT_EQ(first[1][j], Negative(first[0][j])) << "scalar " << j;
+    }
+    for (int n = 0; n < 60; ++n) {
+        const size_t i = random() % points.size(), j = random() % scalars.size();
+        ASSERT_EQ(Multiple(points[i], scalars[j]), first[i][j])
+            << "point " << i << ", scalar " << j;
     }
 }
 

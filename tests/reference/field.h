@@ -66,8 +66,6 @@ void FieldSquare(FieldElement& r, const FieldElement& p);
 // Every non-zero coefficient divided by the subfield constant c; c = 0
 // changes nothing.
 void FieldDivideSmall(FieldElement& p, uint16_t c);
-// a := a + c * t^j * b, normalised; c must not be zero.
-void FieldAddShiftedMultiple(FieldElement& a, uint16_t c, int j, const FieldElement& b);
 // b := 1/a and 0; 1 with b untouched when a is zero. b must not be a.
 int FieldInvert(FieldElement& b, const FieldElement& a);
 // p := the square root of the subfield constant c (low 15 bits).

@@ -160,6 +160,12 @@ TEST_F(FieldArithmetic, Inversion) {
         ASSERT_EQ(FieldInvert(inverse, a), 0);
         EXPECT_EQ(Multiply(a, inverse), kOne) << a;
     }
+    // Constants, which take a path of their own.
+    for (uint32_t c = 1; c < 0x8000; ++c) {
+        const FieldElement a = Small(static_cast<uint16_t>(c));
+        ASSERT_EQ(FieldInvert(inverse, a), 0);
+        ASSERT_EQ(Multiply(a, inverse), kOne) << a;
+    }
 
     const FieldElement before = Elem({9, 8, 7});
     FieldElement untouched = before;
