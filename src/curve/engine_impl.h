@@ -533,7 +533,10 @@ struct Curve {
                 after[l] = Lift(terms[l]);
                 empty[l] = false;
             } else if (met[l]) {
+                // Its term's negative leaves the lane O again, which the
+                // formulas take for no point: its next term starts it anew.
                 after[l] = AddMixedChecked(before[l], terms[l]);
+                empty[l] = IsInfinity(after[l]);
             }
         }
         sums =
