@@ -3,7 +3,8 @@
 benchmark's median time and rate; the library's operations as time divided
 by each peer's that does the same job, with the targets; each engine's
 ladder in thousands of cycles, with its target; and, when given the Windows
-DLL's timings, the DLL under wine beside the Linux library; when given the
+DLLs' timings, the 32- and the 64-bit DLL under wine beside the Linux
+library, each divided by it, with the targets; when given the
 tool's issuing rates, keys issued in one process beside a loop of one
 process a key; when given the tool's license rates, license keys issued and
 checked in bulk beside plain keys. Ratios carry from one machine to
@@ -13,7 +14,8 @@ When given the WebAssembly module's timings in node too, the module beside
 libsodium-wrappers' Ed25519 in the same process, and beside the Linux
 library.
 
-Usage: report.py RESULTS.json [DLL_TIMINGS.txt [WASM_TIMINGS.txt [ISSUING_RATES.txt]]]"""
+Usage: report.py RESULTS.json [DLL32_TIMINGS.txt DLL64_TIMINGS.txt [WASM_TIMINGS.txt
+                 [ISSUING_RATES.txt [LICENSE_RATES.txt]]]]"""
 import json
 import sys
 
@@ -43,8 +45,11 @@ COMPARISONS = [
 # reports, below the best published binary-curve figure (GLS254's).
 LADDER_KCYCLES = 31.6
 
-# The DLL under wine against the Linux library, and the bound for each.
-DLL_BOUNDS = {"VornCrypt/Verify": 2.5}
+# Each DLL under wine against the Linux library: time divided by its at
+# most this, on the operations a vendor's program and its tool spend on.
+DLL_TARGETED = ("VornCrypt/MakePublicKey", "VornCrypt/Sign", "VornCrypt/Verify",
+                "VornCrypt/DecodeSecret", "VornCrypt/EncodeSecret")
+DLL_TARGETS = {"32-bit": 1.5, "64-bit": 1.1}
 
 # Names a second issued in one process, at least this many times the rate
 # of a loop of single calls.
@@ -110,18 +115,23 @@ def print_ladders(times, mhz):
               f"< {LADDER_KCYCLES}: {'met' if kcycles < LADDER_KCYCLES else 'missed'} |")
 
 
-def print_dll(times, path):
-    print("| operation | 32-bit DLL under wine | Linux library | DLL ÷ Linux | bound |")
-    print("|---|---|---|---|---|")
-    with open(path) as file:
-        for line in file:
-            name, nanoseconds = line.split()
-            if name not in times:
+def print_dlls(times, path32, path64):
+    dlls = {"32-bit": read_timings(path32), "64-bit": read_timings(path64)}
+    print("| operation | Linux library | 32-bit DLL under wine | ÷ Linux | target "
+          "| 64-bit DLL under wine | ÷ Linux | target |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name in dlls["64-bit"]:
+        if name not in times:
+            continue
+        cells = [name, readable(times[name])]
+        for width, timings in dlls.items():
+            if name not in timings:
+                cells += ["", "", ""]
                 continue
-            seconds = float(nanoseconds) * 1e-9
-            ratio = seconds / times[name]
-            print(f"| {name} | {readable(seconds)} | {readable(times[name])} | {ratio:.2f} | "
-                  f"{verdict(ratio, DLL_BOUNDS.get(name))} |")
+            ratio = timings[name] / times[name]
+            target = DLL_TARGETS[width] if name in DLL_TARGETED else None
+            cells += [readable(timings[name]), f"{ratio:.2f}", verdict(ratio, target)]
+        print("| " + " | ".join(cells) + " |")
 
 
 # The module's operations in node and the peer that does the same job there.
@@ -179,7 +189,8 @@ def print_licenses(path):
               f"{verdict(ratio, LICENSE_TARGET)} |")
 
 
-def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None, license_rates=None):
+def main(results, dll32_timings=None, dll64_timings=None, wasm_timings=None, issuing_rates=None,
+         license_rates=None):
     with open(results) as file:
         report = json.load(file)
     times, repetitions = medians(report)
@@ -192,9 +203,9 @@ def main(results, dll_timings=None, wasm_timings=None, issuing_rates=None, licen
     print_ratios(times)
     print()
     print_ladders(times, float(context["mhz_per_cpu"]))
-    if dll_timings:
+    if dll32_timings and dll64_timings:
         print()
-        print_dll(times, dll_timings)
+        print_dlls(times, dll32_timings, dll64_timings)
     if wasm_timings:
         print()
         print_wasm(times, wasm_timings)
