@@ -7,6 +7,10 @@
  *
  * Names are the bytes the host passes, NUL-terminated, as for CalcUserCRC;
  * the whole name counts, not only its first 79 cooked bytes.
+ *
+ * It also signs and checks revocation lists: the list of revoked serials
+ * with the vendor's signature on its last line, so that a program that
+ * fetched it from anywhere knows that no serial was dropped.
  */
 #ifndef VORNCRYPT_LICENSE_H
 #define VORNCRYPT_LICENSE_H
@@ -68,6 +72,43 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
                                           const char* key_text, int32_t today,
                                           const uint32_t* revoked, size_t revoked_count,
                                           VornCryptLicense* license, int32_t* days_left);
+
+/* What the signature of a revocation list says of it. */
+typedef struct VornCryptRevocationList {
+    uint32_t revision; /* one more with every change the vendor makes */
+    uint32_t count;    /* the serials it lists */
+    uint32_t minute;   /* when the revision was made: minutes since 1970-01-01 00:00 UTC */
+} VornCryptRevocationList;
+
+typedef enum VornCryptListStatus {
+    VORNCRYPT_LIST_VALID = 0,    /* signed by this key pair; every line a serial or a comment */
+    VORNCRYPT_LIST_UNSIGNED = 1, /* no signature line at its end */
+    VORNCRYPT_LIST_INVALID = 2   /* a signature that fails, or a list that is not the one signed */
+} VornCryptListStatus;
+
+/* The signature line, "# signature ", 132 hex digits and a line end. */
+#define VORNCRYPT_LIST_SIGNATURE_SIZE 146 /* with its terminator */
+
+/* The value a list signs: 1, or 0 when SHA-256 failed. body is every byte
+ * of the list before its signature line. */
+int VornCryptRevocation_Value(const VornCryptRevocationList* list, const char* body,
+                              size_t body_size, BigNumber* value);
+
+/* The signature line that ends the list whose lines before it are body,
+ * signed with the caller's fresh one-time number; 1, or 0 as for
+ * VornCryptLicense_Issue. list->count must be the serials body holds. */
+int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                             const char* body, size_t body_size,
+                             const VornCryptRevocationList* list,
+                             char line[VORNCRYPT_LIST_SIGNATURE_SIZE]);
+
+/* Checks the size bytes of text, a whole list. For a valid one, *list holds
+ * what its signature says, and serials its first capacity serials in the
+ * list's order (serials may be null when capacity is 0; list->count says
+ * how many there are). */
+VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
+                                              size_t size, VornCryptRevocationList* list,
+                                              uint32_t* serials, size_t capacity);
 
 #ifdef __cplusplus
 }

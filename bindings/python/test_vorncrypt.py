@@ -32,9 +32,10 @@ def read_known_answers():
 KNOWN_LINES = read_known_answers()
 
 # The fixed numbers; the rules' keywords end in _text or _name, and license
-# keys have lines of their own.
+# keys and revocation lists have lines of their own.
 KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
-         if not fields[0].endswith(("_text", "_name")) and fields[0] != "license"}
+         if not fields[0].endswith(("_text", "_name"))
+         and fields[0] not in ("license", "revocation")}
 
 
 def library_path():
