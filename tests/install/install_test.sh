@@ -48,6 +48,11 @@ else
     libraries=("lib/libVornCrypt.so.$version" "$tool")
     package_files+=("lib/libVornCrypt.so.$version" lib/libVornCrypt.so.1 lib/libVornCrypt.so
         "$tool")
+    # The key server, where this build had its libraries.
+    if [[ -e $build/bin/vorncrypt-server ]]; then
+        libraries+=(bin/vorncrypt-server)
+        package_files+=(bin/vorncrypt-server)
+    fi
 fi
 printf '%s\n' "${package_files[@]}" | sort >"$work/expected"
 

@@ -59,11 +59,14 @@ inside() {  # inside COMMAND: runs the shell command in the system, with no envi
 
 check "apt-get install ./*.deb" inside 'apt-get -qq update && cd /tmp/debs &&
     DEBIAN_FRONTEND=noninteractive apt-get -qq install -y --no-install-recommends ./*.deb'
-for package in libvorncrypt1 libvorncrypt-dev vorncrypt python3-vorncrypt; do
+for package in libvorncrypt1 libvorncrypt-dev vorncrypt python3-vorncrypt vorncrypt-server; do
     check "$package is installed at the project's version $version" \
         test "$(inside "dpkg-query -W -f '\${Version}' $package")" = "$version-1"
 done
 check "the manual page is installed" test -e "$root/usr/share/man/man1/vorncrypt.1.gz"
+check "the key server runs" inside 'vorncrypt-server --version'
+check "the key server's systemd unit is installed" \
+    test -e "$root/lib/systemd/system/vorncrypt-server.service"
 check "pkg-config gives the project's version" \
     test "$(inside 'pkg-config --modversion vorncrypt')" = "$version"
 
