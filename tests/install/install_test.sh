@@ -32,6 +32,7 @@ package_files=(include/vorncrypt.h
     share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/licenses.md
     share/doc/VornCrypt/docs/performance.md
     share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
+    share/doc/VornCrypt/docs/server.md
     share/doc/VornCrypt/docs/tool.md
     share/vorncrypt/python/vorncrypt.py share/vorncrypt/csharp/VornCrypt.cs
     share/vorncrypt/pascal/VornCrypt.pas share/vorncrypt/c/vorncrypt_license.c
