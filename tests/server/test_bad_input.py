@@ -141,18 +141,20 @@ def test_a_body_past_64_kib_is_refused(server):
 
 def test_a_client_that_sends_a_byte_a_second_is_cut_off(server):
     sock = socket.create_connection(("127.0.0.1", server.port), timeout=5)
-    text = b"POST /v1/orders HTTP/1.1\r\nHost: x\r\nContent-Length: 100000\r\n"
+    # A header that never ends, a byte a second: every read is quick, and
+    # only the deadline on the whole request cuts it off.
+    sock.send(b"POST /v1/orders HTTP/1.1\r\nHost: x\r\nX-Slow: ")
     start = time.monotonic()
     cut = False
-    for i in range(40):  # at most 40 s; the deadline is 10
+    for _ in range(40):  # at most 40 s; the deadline is 10
         try:
-            sock.send(text[i % len(text):i % len(text) + 1])
+            sock.send(b"a")
             time.sleep(1)
             sock.setblocking(False)
             try:
-                if sock.recv(1) == b"":
-                    cut = True
-                    break
+                sock.recv(1)  # an answer (408 or 400) or the end: cut off
+                cut = True
+                break
             except BlockingIOError:
                 pass
             finally:
