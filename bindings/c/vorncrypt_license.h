@@ -7,6 +7,10 @@
  *
  * Names are the bytes the host passes, NUL-terminated, as for CalcUserCRC;
  * the whole name counts, not only its first 79 cooked bytes.
+ *
+ * A host that has SHA-256 of its own (the vorncrypt tool and the key
+ * server do) defines VORNCRYPT_LICENSE_HOST_SHA256 and supplies
+ * VornCryptLicense_HostSha256 instead.
  */
 #ifndef VORNCRYPT_LICENSE_H
 #define VORNCRYPT_LICENSE_H
@@ -58,6 +62,28 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
 int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
                            const char* name, const VornCryptLicense* license, char key_text[133]);
 
+/* The value key_text signs under public_key, as VornCrypt_DecodePublic
+ * recovers it: 1, or 0 when the text holds no pair that could verify for
+ * any value (no pair text, r outside 1 .. n-1 or s outside 0 .. n-1). The
+ * text is cooked first, as VornCryptLicense_Check does. */
+int VornCryptLicense_Recover(const BigNumber* public_key, const char* key_text, BigNumber* value);
+
+/* What a recovered value is for name. */
+typedef enum VornCryptValueKind {
+    VORNCRYPT_VALUE_NONE = 0,           /* no key's value for this name */
+    VORNCRYPT_VALUE_PLAIN = 1,          /* below 2^32: a plain key's, valid when it is
+                                           CalcUserCRC(name) */
+    VORNCRYPT_VALUE_LICENSE = 2,        /* a genuine license of this version */
+    VORNCRYPT_VALUE_UNKNOWN_VERSION = 3 /* a genuine license of another version */
+} VornCryptValueKind;
+
+/* Reads value for name. For a license of this version *license holds its
+ * fields; for a genuine license of any version *version holds its
+ * version. Either pointer may be null. A failure of SHA-256 reads as
+ * VORNCRYPT_VALUE_NONE: no license is taken unchecked. */
+VornCryptValueKind VornCryptLicense_Read(const BigNumber* value, const char* name,
+                                         VornCryptLicense* license, int* version);
+
 /* Checks key_text, as a customer typed it (separators, spaces and either
  * case are accepted), for name under public_key on day today, with
  * revoked_count revoked serials (revoked may be null when there are
@@ -68,6 +94,11 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
                                           const char* key_text, int32_t today,
                                           const uint32_t* revoked, size_t revoked_count,
                                           VornCryptLicense* license, int32_t* days_left);
+
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+/* SHA-256 of size bytes into digest: 1, or 0 when it failed. */
+int VornCryptLicense_HostSha256(const unsigned char* data, size_t size, unsigned char digest[32]);
+#endif
 
 #ifdef __cplusplus
 }

@@ -6,11 +6,12 @@
 #include "issuing.h"
 #include "json_object.h"
 #include "license_text.h"
+#include "vorncrypt_license.h"
 
 namespace {
 
 // A request's member into its field; empty when taken, else the reason.
-std::string TakeMember(const JsonMember& member, License& fields, bool& auto_serial,
+std::string TakeMember(const JsonMember& member, VornCryptLicense& fields, bool& auto_serial,
                        bool& has_product) {
     const JsonValue& value = member.value;
     const bool number = value.kind == JsonValue::Kind::kNumber;
@@ -70,7 +71,7 @@ IssuedLicense LicenseIssuer::IssueName(std::string_view name, bool json) {
 IssuedLicense LicenseIssuer::IssueRequest(std::string_view request) {
     std::vector<JsonMember> members;
     std::string problem = ParseJsonObject(request, members);
-    License fields = options_.fields;
+    VornCryptLicense fields = options_.fields;
     bool auto_serial = options_.auto_serial;
     bool has_product = options_.product_given;
     const std::string* name = nullptr;
@@ -89,7 +90,7 @@ IssuedLicense LicenseIssuer::IssueRequest(std::string_view request) {
     return Issue(*name, fields, auto_serial, true);
 }
 
-IssuedLicense LicenseIssuer::Issue(std::string_view name, License fields, bool auto_serial,
+IssuedLicense LicenseIssuer::Issue(std::string_view name, VornCryptLicense fields, bool auto_serial,
                                    bool json) {
     IssuableName issuable;
     const std::string problem = PrepareName(encoding_, name, issuable);
@@ -99,7 +100,7 @@ IssuedLicense LicenseIssuer::Issue(std::string_view name, License fields, bool a
         if (!failed.empty()) return {{}, failed, true};
     }
     BigNumber value;
-    if (!LicenseValue(fields, Cooked(CookText, issuable.bytes), value)) {
+    if (!VornCryptLicense_Value(&fields, issuable.bytes.c_str(), &value)) {
         return {{}, "SHA-256 failed or is missing from this build", true};
     }
     NumberPair pair;
