@@ -291,6 +291,66 @@ static void TestKnownAnswers(void) {
     }
 }
 
+/* What a recovered value reads as: each vector's value its license (or
+ * its newer version, with the version), a plain value plain, and the
+ * value read for another name nothing; the recovered value of each key
+ * is the vector's value. */
+static void TestRead(void) {
+    int v;
+    for (v = 0; v < vector_count; ++v) {
+        const Vector* vector = &vectors[v];
+        VornCryptLicense read;
+        BigNumber value, plain;
+        int version = -1;
+        const VornCryptValueKind kind =
+            VornCryptLicense_Read(&vector->value, vector->name, &read, &version);
+        Expect(version == vector->version, "the version read", vector->id);
+        if (vector->version == 1) {
+            Expect(kind == VORNCRYPT_VALUE_LICENSE && SameFields(&read, &vector->fields),
+                   "a license read with its fields", vector->id);
+        } else {
+            Expect(kind == VORNCRYPT_VALUE_UNKNOWN_VERSION, "another version read", vector->id);
+        }
+        Expect(VornCryptLicense_Read(&vector->value, "Someone Else", NULL, NULL) ==
+                   VORNCRYPT_VALUE_NONE,
+               "a license read for another name", vector->id);
+        Expect(VornCryptLicense_Recover(&public_key, vector->key, &value) &&
+                   SameNumber(&value, &vector->value),
+               "the value recovered from the key", vector->id);
+        memset(&plain, 0, sizeof plain);
+        plain.word[0] = 2;
+        plain.word[1] = 0xffff;
+        plain.word[2] = 0xffff;
+        Expect(VornCryptLicense_Read(&plain, vector->name, NULL, NULL) == VORNCRYPT_VALUE_PLAIN,
+               "2^32 - 1 reads as a plain key's value", vector->id);
+    }
+    Expect(!VornCryptLicense_Recover(&public_key, "not a key", NULL) &&
+               VornCryptLicense_Read(NULL, "Ada", NULL, NULL) == VORNCRYPT_VALUE_NONE,
+           "nothing recovered or read without a key or a value", "read");
+}
+
+/* Issuing refuses what its header says it refuses, with a zero one-time
+ * number, one of n (0 mod n) or a private key of zero. */
+static void TestIssueRefusals(void) {
+    static const BigNumber kOrderNumber = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0xce9b,
+                                            0x6b68, 0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100,
+                                            0x1004, 0x0040, 0x0001}};
+    BigNumber zero;
+    char key[133];
+    const Vector* vector = &vectors[0];
+    memset(&zero, 0, sizeof zero);
+    Expect(!VornCryptLicense_Issue(&private_key, &zero, vector->name, &vector->fields, key),
+           "a zero one-time number is refused", "issue");
+    Expect(!VornCryptLicense_Issue(&private_key, &kOrderNumber, vector->name, &vector->fields, key),
+           "a one-time number of n is refused", "issue");
+    Expect(!VornCryptLicense_Issue(&zero, &vector->one_time, vector->name, &vector->fields, key),
+           "a zero private key is refused", "issue");
+    Expect(VornCryptLicense_Issue(&private_key, &vector->one_time, vector->name, &vector->fields,
+                                  key) &&
+               strcmp(key, vector->key) == 0,
+           "the vector's own issue still works", "issue");
+}
+
 /* A small generator of its own, so that every run sees the same cases. */
 static uint32_t random_state = 0x9e3779b9u;
 static uint32_t Random32(void) {
@@ -549,6 +609,8 @@ int main(int argc, char** argv) {
     }
     if (VornCrypt_Init() != 0) return 1;
     TestKnownAnswers();
+    TestRead();
+    TestIssueRefusals();
     for (v = 0; v < vector_count; ++v) {
         if (vectors[v].version != 1) continue;
         TestSignedTampering(&vectors[v]);

@@ -7,7 +7,8 @@
 #include <string.h>
 #include <time.h>
 
-#if defined(_WIN32)
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+#elif defined(_WIN32)
 #include <windows.h>
 /* windows.h first: bcrypt.h needs its types. */
 #include <bcrypt.h>
@@ -35,7 +36,11 @@ static const BigNumber kOrder = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0x
                                   0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100, 0x1004, 0x0040,
                                   0x0001}};
 
-#if defined(_WIN32)
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
+    return VornCryptLicense_HostSha256(data, size, digest);
+}
+#elif defined(_WIN32)
 static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
     BCRYPT_ALG_HANDLE provider;
     int done;
@@ -212,14 +217,43 @@ int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_ti
     return 1;
 }
 
-/* Key text as typed into a pair that VornCrypt_Verify would take beside
- * its value: 1 <= r < n and s < n. */
-static int ReadPair(const char* key_text, NumberPair* pair) {
+/* The pair key_text holds and the value it signs: 1, or 0 when the text
+ * holds no pair that could verify for any value. */
+static int RecoverPair(const BigNumber* public_key, const char* key_text, NumberPair* pair,
+                       BigNumber* value) {
     /* Room for the two numbers of any key; digits after them are ignored. */
     char cooked[200];
+    memset(value, 0, sizeof *value);
     CookKey(cooked, key_text, (int32_t)sizeof cooked);
-    return AssembleKeys(pair, cooked) != 0 && pair->first.word[0] != 0 &&
-           Compare(&pair->first, &kOrder) < 0 && Compare(&pair->second, &kOrder) < 0;
+    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
+    if (AssembleKeys(pair, cooked) == 0 || pair->first.word[0] == 0 ||
+        Compare(&pair->first, &kOrder) >= 0 || Compare(&pair->second, &kOrder) >= 0) {
+        return 0;
+    }
+    VornCrypt_DecodePublic(public_key, value, pair);
+    return 1;
+}
+
+int VornCryptLicense_Recover(const BigNumber* public_key, const char* key_text, BigNumber* value) {
+    NumberPair pair;
+    return value != NULL && RecoverPair(public_key, key_text, &pair, value);
+}
+
+VornCryptValueKind VornCryptLicense_Read(const BigNumber* value, const char* name,
+                                         VornCryptLicense* license, int* version) {
+    unsigned char bytes[kValueBytes], digest[kDigestBytes];
+    if (value == NULL) return VORNCRYPT_VALUE_NONE;
+    if (value->word[0] <= 2) return VORNCRYPT_VALUE_PLAIN;
+    /* The digest first: every version keeps it, so only a genuine license
+     * for this name is said to be of another version. */
+    if (!ToBytes(value, bytes) || bytes[0] == 0 || !LicenseDigest(bytes, name, digest) ||
+        memcmp(digest, bytes + kHeadBytes, kDigestBytes) != 0) {
+        return VORNCRYPT_VALUE_NONE;
+    }
+    if (version != NULL) *version = bytes[0];
+    if (bytes[0] != kVersion) return VORNCRYPT_VALUE_UNKNOWN_VERSION;
+    if (license != NULL) ReadHead(bytes, license);
+    return VORNCRYPT_VALUE_LICENSE;
 }
 
 static int IsRevoked(uint32_t serial, const uint32_t* revoked, size_t count) {
@@ -236,29 +270,28 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
                                           VornCryptLicense* license, int32_t* days_left) {
     NumberPair pair;
     BigNumber value;
-    unsigned char bytes[kValueBytes], digest[kDigestBytes];
     VornCryptLicense read;
-    if (!ReadPair(key_text, &pair)) return VORNCRYPT_KEY_INVALID;
-    VornCrypt_DecodePublic(public_key, &value, &pair);
-    if (value.word[0] <= 2) {
-        /* A plain key, checked exactly as plain keys always were. */
-        BigNumber checksum;
-        const uint32_t crc = CalcUserCRC(name);
-        memset(&checksum, 0, sizeof checksum);
-        checksum.word[1] = (uint16_t)crc;
-        checksum.word[2] = (uint16_t)(crc >> 16);
-        checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
-        return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
-                                                                   : VORNCRYPT_KEY_INVALID;
+    if (!RecoverPair(public_key, key_text, &pair, &value)) return VORNCRYPT_KEY_INVALID;
+    switch (VornCryptLicense_Read(&value, name, &read, NULL)) {
+        case VORNCRYPT_VALUE_PLAIN: {
+            /* A plain key, checked exactly as plain keys always were. */
+            BigNumber checksum;
+            const uint32_t crc = CalcUserCRC(name);
+            memset(&checksum, 0, sizeof checksum);
+            checksum.word[1] = (uint16_t)crc;
+            checksum.word[2] = (uint16_t)(crc >> 16);
+            checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
+            return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
+                                                                       : VORNCRYPT_KEY_INVALID;
+        }
+        case VORNCRYPT_VALUE_UNKNOWN_VERSION:
+            return VORNCRYPT_LICENSE_UNKNOWN_VERSION;
+        case VORNCRYPT_VALUE_LICENSE:
+            break;
+        case VORNCRYPT_VALUE_NONE:
+        default:
+            return VORNCRYPT_KEY_INVALID;
     }
-    /* The digest first: every version keeps it, so only a genuine license
-     * for this name is said to be of another version. */
-    if (!ToBytes(&value, bytes) || bytes[0] == 0 || !LicenseDigest(bytes, name, digest) ||
-        memcmp(digest, bytes + kHeadBytes, kDigestBytes) != 0) {
-        return VORNCRYPT_KEY_INVALID;
-    }
-    if (bytes[0] != kVersion) return VORNCRYPT_LICENSE_UNKNOWN_VERSION;
-    ReadHead(bytes, &read);
     if (license != NULL) *license = read;
     if (days_left != NULL) *days_left = read.expiry == 0 ? INT32_MAX : read.expiry - today;
     if (IsRevoked(read.serial, revoked, revoked_count)) return VORNCRYPT_LICENSE_REVOKED;
@@ -356,11 +389,9 @@ VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const
     body_size = size - line_size;
     memcpy(digits, text + body_size + label, kKeyDigits);
     digits[kKeyDigits] = '\0';
-    if (strspn(digits, "0123456789abcdef") != kKeyDigits || !ReadPair(digits, &pair)) {
-        return VORNCRYPT_LIST_INVALID;
-    }
-    VornCrypt_DecodePublic(public_key, &value, &pair);
-    if (!ToBytes(&value, bytes) || bytes[0] != kListKind || bytes[13] != 0) {
+    if (strspn(digits, "0123456789abcdef") != kKeyDigits ||
+        !RecoverPair(public_key, digits, &pair, &value) || !ToBytes(&value, bytes) ||
+        bytes[0] != kListKind || bytes[13] != 0) {
         return VORNCRYPT_LIST_INVALID;
     }
     read.revision = GetBigEndian(bytes + 1, 4);

@@ -11,6 +11,10 @@
  * It also signs and checks revocation lists: the list of revoked serials
  * with the vendor's signature on its last line, so that a program that
  * fetched it from anywhere knows that no serial was dropped.
+ *
+ * A host that has SHA-256 of its own (the vorncrypt tool and the key
+ * server do) defines VORNCRYPT_LICENSE_HOST_SHA256 and supplies
+ * VornCryptLicense_HostSha256 instead.
  */
 #ifndef VORNCRYPT_LICENSE_H
 #define VORNCRYPT_LICENSE_H
@@ -62,6 +66,28 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
 int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
                            const char* name, const VornCryptLicense* license, char key_text[133]);
 
+/* The value key_text signs under public_key, as VornCrypt_DecodePublic
+ * recovers it: 1, or 0 when the text holds no pair that could verify for
+ * any value (no pair text, r outside 1 .. n-1 or s outside 0 .. n-1). The
+ * text is cooked first, as VornCryptLicense_Check does. */
+int VornCryptLicense_Recover(const BigNumber* public_key, const char* key_text, BigNumber* value);
+
+/* What a recovered value is for name. */
+typedef enum VornCryptValueKind {
+    VORNCRYPT_VALUE_NONE = 0,           /* no key's value for this name */
+    VORNCRYPT_VALUE_PLAIN = 1,          /* below 2^32: a plain key's, valid when it is
+                                           CalcUserCRC(name) */
+    VORNCRYPT_VALUE_LICENSE = 2,        /* a genuine license of this version */
+    VORNCRYPT_VALUE_UNKNOWN_VERSION = 3 /* a genuine license of another version */
+} VornCryptValueKind;
+
+/* Reads value for name. For a license of this version *license holds its
+ * fields; for a genuine license of any version *version holds its
+ * version. Either pointer may be null. A failure of SHA-256 reads as
+ * VORNCRYPT_VALUE_NONE: no license is taken unchecked. */
+VornCryptValueKind VornCryptLicense_Read(const BigNumber* value, const char* name,
+                                         VornCryptLicense* license, int* version);
+
 /* Checks key_text, as a customer typed it (separators, spaces and either
  * case are accepted), for name under public_key on day today, with
  * revoked_count revoked serials (revoked may be null when there are
@@ -109,6 +135,11 @@ int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_
 VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
                                               size_t size, VornCryptRevocationList* list,
                                               uint32_t* serials, size_t capacity);
+
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+/* SHA-256 of size bytes into digest: 1, or 0 when it failed. */
+int VornCryptLicense_HostSha256(const unsigned char* data, size_t size, unsigned char digest[32]);
+#endif
 
 #ifdef __cplusplus
 }

@@ -7,18 +7,11 @@
 
 #include "calendar.h"
 #include "issuing.h"
-#include "license.h"
 #include "license_text.h"
 #include "numbers.h"
+#include "vorncrypt_license.h"
 
 namespace {
-
-// What VornCrypt_Verify requires of a pair beside its value:
-// 1 <= r < n and 0 <= s < n. Checked here so that one decode serves.
-bool InPairRange(const NumberPair& pair) {
-    static const BigNumber order = BasePointOrder();
-    return !IsZero(pair.first) && Compare(pair.first, order) < 0 && Compare(pair.second, order) < 0;
-}
 
 const char* StatusWord(KeyStatus status) {
     switch (status) {
@@ -44,7 +37,7 @@ KeyReport Plain(const KeyChecker& checker, KeyStatus status, const std::string& 
     return {status, reason.empty() ? word : word + ": " + reason};
 }
 
-KeyStatus LicenseStatus(const KeyChecker& checker, const License& license) {
+KeyStatus LicenseStatus(const KeyChecker& checker, const VornCryptLicense& license) {
     if (std::binary_search(checker.revoked.begin(), checker.revoked.end(), license.serial)) {
         return KeyStatus::kRevoked;
     }
@@ -73,35 +66,34 @@ KeyReport NotAKey(const KeyChecker& checker) { return Plain(checker, KeyStatus::
 
 KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
                       const std::string& typed_key) {
-    NumberPair pair;
-    if (AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) == 0) {
-        return NotAKey(checker);
-    }
-    if (!InPairRange(pair)) return Plain(checker, KeyStatus::kInvalid);
     BigNumber value;
-    VornCrypt_DecodePublic(&checker.public_key, &value, &pair);
-    const ReadValue read = ReadLicenseValue(value, Cooked(CookText, name_bytes));
-    switch (read.kind) {
-        case ValueKind::kPlain: {
+    if (!VornCryptLicense_Recover(&checker.public_key, typed_key.c_str(), &value)) {
+        NumberPair pair;
+        const bool text = AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) != 0;
+        return text ? Plain(checker, KeyStatus::kInvalid) : NotAKey(checker);
+    }
+    VornCryptLicense license;
+    int version = 0;
+    switch (VornCryptLicense_Read(&value, name_bytes.c_str(), &license, &version)) {
+        case VORNCRYPT_VALUE_PLAIN: {
             const BigNumber expected = NameValue(name_bytes);
             return Plain(checker,
                          Compare(value, expected) == 0 ? KeyStatus::kValid : KeyStatus::kInvalid);
         }
-        case ValueKind::kUnknownVersion:
+        case VORNCRYPT_VALUE_UNKNOWN_VERSION:
             return Plain(
                 checker, KeyStatus::kInvalid,
-                "license version " + std::to_string(read.version) + " is unknown to this checker");
-        case ValueKind::kNeither:
-        case ValueKind::kWrongDigest:
+                "license version " + std::to_string(version) + " is unknown to this checker");
+        case VORNCRYPT_VALUE_NONE:
             return Plain(checker, KeyStatus::kInvalid);
-        case ValueKind::kLicense:
+        case VORNCRYPT_VALUE_LICENSE:
             break;
     }
-    const KeyStatus status = LicenseStatus(checker, read.license);
+    const KeyStatus status = LicenseStatus(checker, license);
     const std::string word = StatusWord(status);
-    if (!checker.json) return {status, word + " " + LicenseTextFields(read.license, checker.today)};
-    return {status, "{\"status\":\"" + word + "\"," +
-                        LicenseJsonMembers(read.license, &checker.today) + "}"};
+    if (!checker.json) return {status, word + " " + LicenseTextFields(license, checker.today)};
+    return {status,
+            "{\"status\":\"" + word + "\"," + LicenseJsonMembers(license, &checker.today) + "}"};
 }
 
 std::string ReadRevokedSerials(const std::string& path, std::vector<uint32_t>& serials) {

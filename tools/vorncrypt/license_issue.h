@@ -33,7 +33,8 @@ public:
     IssuedLicense IssueRequest(std::string_view request);
 
 private:
-    IssuedLicense Issue(std::string_view name, License fields, bool auto_serial, bool json);
+    IssuedLicense Issue(std::string_view name, VornCryptLicense fields, bool auto_serial,
+                        bool json);
 
     const BigNumber& private_key_;
     const NameEncoding& encoding_;

@@ -24,7 +24,7 @@ bool IsLicenseOption(const std::string& name) {
 
 std::string TakeLicenseOption(const std::string& name, const std::string& value,
                               LicenseOptions& options) {
-    License& fields = options.fields;
+    VornCryptLicense& fields = options.fields;
     uint32_t number = 0;
     std::string refused;
     if (name == "product") {

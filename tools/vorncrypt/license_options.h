@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <string>
 
-#include "license.h"
+#include "vorncrypt_license.h"
 
 struct LicenseOptions {
     bool issue = false;  // --license
     bool product_given = false;
-    License fields{0, 0, 0, 0, 1, 0};  // the defaults of every license a run issues: one seat
+    VornCryptLicense fields{0, 0, 0,
+                            0, 1, 0};  // the defaults of every license a run issues: one seat
     bool auto_serial = true;
     std::string revoked_path;  // empty for none
     bool today_given = false;

@@ -19,7 +19,7 @@ std::string FeatureList(uint16_t features, const char* none) {
 
 }  // namespace
 
-std::string LicenseTextFields(const License& license, int64_t today) {
+std::string LicenseTextFields(const VornCryptLicense& license, int64_t today) {
     std::string text = "product=" + std::to_string(license.product) +
                        " edition=" + std::to_string(license.edition) +
                        " features=" + FeatureList(license.features, "none") + " expires=";
@@ -32,7 +32,7 @@ std::string LicenseTextFields(const License& license, int64_t today) {
            " serial=" + std::to_string(license.serial);
 }
 
-std::string LicenseJsonMembers(const License& license, const int64_t* today) {
+std::string LicenseJsonMembers(const VornCryptLicense& license, const int64_t* today) {
     const bool never = license.expiry == 0;
     std::string json = "\"product\":" + std::to_string(license.product) +
                        ",\"edition\":" + std::to_string(license.edition) + ",\"features\":[" +
