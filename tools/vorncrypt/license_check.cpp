@@ -13,6 +13,9 @@
 
 namespace {
 
+// The start of a signed list's last line.
+const char kSignatureLine[] = "# signature ";
+
 const char* StatusWord(KeyStatus status) {
     switch (status) {
         case KeyStatus::kValid:
@@ -96,28 +99,47 @@ KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
             "{\"status\":\"" + word + "\"," + LicenseJsonMembers(license, &checker.today) + "}"};
 }
 
-std::string ReadRevokedSerials(const std::string& path, std::vector<uint32_t>& serials) {
-    FILE* file = std::fopen(path.c_str(), "r");
+std::string ReadRevokedSerials(const std::string& path, const BigNumber& public_key,
+                               std::vector<uint32_t>& serials) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return "cannot read revocation list '" + path + "': " + std::strerror(errno);
     }
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+    const int error = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    if (error != 0) return "cannot read revocation list '" + path + "': " + std::strerror(error);
+    const VornCryptListStatus signature =
+        VornCryptRevocation_Check(&public_key, text.data(), text.size(), nullptr, nullptr, 0);
+    // A signature line that does not end the list has had lines put after
+    // it, which the signature does not vouch for.
+    const bool carries_signature =
+        text.compare(0, sizeof kSignatureLine - 1, kSignatureLine) == 0 ||
+        text.find(std::string("\n") + kSignatureLine) != std::string::npos;
+    if (signature == VORNCRYPT_LIST_INVALID ||
+        (signature == VORNCRYPT_LIST_UNSIGNED && carries_signature)) {
+        return "revocation list '" + path +
+               "' carries a signature that does not hold: it is not this public key's owner's, "
+               "or the list was changed after it was signed";
+    }
     std::string problem;
-    char line[256];
-    for (size_t number = 1; problem.empty() && std::fgets(line, sizeof line, file); ++number) {
-        std::string text(line);
-        while (!text.empty() &&
-               (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        if (text.empty() || text[0] == '#') continue;
+    size_t number = 1;
+    for (size_t at = 0; problem.empty() && at < text.size(); ++number) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
         uint32_t serial = 0;
-        if (!ParseDecimal(text, UINT32_MAX, serial)) {
+        if (!ParseDecimal(line, UINT32_MAX, serial)) {
             problem = "revocation list '" + path + "', line " + std::to_string(number) +
                       ": not a serial (0 to 4294967295)";
         }
         serials.push_back(serial);
     }
-    std::fclose(file);
     std::sort(serials.begin(), serials.end());
     return problem;
 }

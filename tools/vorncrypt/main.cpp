@@ -64,7 +64,8 @@ const char kUsage[] =
     "       --seats N        0 to 65535 (default 1)\n"
     "       --serial N|auto  auto (the default) takes the next serial from FILE.serial\n"
     "options of verify: --json for a JSON object; --revoked FILE, a list of revoked\n"
-    "       serials, one a line; --today DAY instead of the local date\n"
+    "       serials, one a line (a signed list must hold under PUBLIC); --today DAY\n"
+    "       instead of the local date\n"
     "       --               ends the options; a NAME may then start with '-'\n"
     "numbers are plain big-endian hex; a key file holds a private key and its public\n"
     "key, and only its owner may access it; a line of standard input holds at most\n"
@@ -277,7 +278,8 @@ int Verify(const Arguments& arguments) {
     KeyChecker checker{
         public_key, license.today_given ? license.today : Today(), {}, arguments.options.json};
     if (!license.revoked_path.empty()) {
-        const std::string refused = ReadRevokedSerials(license.revoked_path, checker.revoked);
+        const std::string refused =
+            ReadRevokedSerials(license.revoked_path, public_key, checker.revoked);
         if (!refused.empty()) return InputError(refused);
     }
     if (batch) return CheckBatch(checker, arguments.options.encoding);
