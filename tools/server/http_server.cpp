@@ -13,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -38,38 +39,104 @@ const char kBusy[] =
 
 thread_local bool refuse_connection = false;
 
-// One request's reads and writes on a connection, plain or TLS, each
-// bounded by the socket's timeouts, all the reads by the request's
-// deadline and its byte budget.
+// A connection, plain or TLS: its socket, the bytes read ahead of what a
+// request took (httplib reads a request's lines a byte at a time, and a
+// system call a byte would cost more than all the rest of an order), and
+// the answer gathered to go out in one write.
+class Connection {
+public:
+    Connection(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
+
+    int Socket() const { return socket_; }
+    size_t Buffered() const { return end_ - start_; }
+
+    // Bytes read ahead first, else one read of the socket into the
+    // buffer once it is readable within milliseconds; -1 at its end or on
+    // a failure. What was gathered goes out first: a peer may wait for it
+    // (100 Continue) before it sends more.
+    ssize_t Read(char* bytes, size_t size, int milliseconds) {
+        if (!answer_.empty() && !Flush()) return -1;
+        if (Buffered() == 0) {
+            if (!Pending() && !Wait(POLLIN, milliseconds)) return -1;
+            const ssize_t got = tls_ != nullptr
+                                    ? SSL_read(tls_, buffer_, static_cast<int>(sizeof buffer_))
+                                    : recv(socket_, buffer_, sizeof buffer_, 0);
+            if (got <= 0) return -1;
+            start_ = 0;
+            end_ = static_cast<size_t>(got);
+        }
+        if (size > Buffered()) size = Buffered();
+        std::memcpy(bytes, buffer_ + start_, size);
+        start_ += size;
+        return static_cast<ssize_t>(size);
+    }
+
+    void Gather(const char* bytes, size_t size) { answer_.append(bytes, size); }
+
+    // Sends what was gathered; false when the peer did not take it all
+    // within the socket's timeouts.
+    bool Flush() {
+        size_t sent = 0;
+        while (sent < answer_.size()) {
+            const char* at = answer_.data() + sent;
+            const size_t left = answer_.size() - sent;
+            const ssize_t wrote = tls_ != nullptr ? SSL_write(tls_, at, static_cast<int>(left))
+                                                  : send(socket_, at, left, MSG_NOSIGNAL);
+            if (wrote <= 0) break;
+            sent += static_cast<size_t>(wrote);
+        }
+        const bool whole = sent == answer_.size();
+        answer_.clear();
+        return whole;
+    }
+
+    // Whether a read would find bytes at once, or the socket is readable
+    // within milliseconds.
+    bool Readable(int milliseconds) const {
+        return Buffered() > 0 || Pending() || Wait(POLLIN, milliseconds);
+    }
+
+    bool Wait(short events, int milliseconds) const {
+        pollfd entry{socket_, events, 0};
+        return poll(&entry, 1, milliseconds) == 1 && (entry.revents & (events | POLLHUP)) != 0;
+    }
+
+private:
+    bool Pending() const { return tls_ != nullptr && SSL_pending(tls_) > 0; }
+
+    int socket_;
+    SSL* tls_;
+    char buffer_[16 * 1024];
+    size_t start_ = 0;
+    size_t end_ = 0;
+    std::string answer_;
+};
+
+// One request's reads and writes on a connection, each read bounded by
+// the socket's timeout, all of them by the request's deadline and its
+// byte budget. Writes are gathered for the connection to send.
 class GuardedStream : public httplib::Stream {
 public:
-    GuardedStream(int socket, SSL* tls, const HttpLimits& limits)
-        : socket_(socket),
-          tls_(tls),
+    GuardedStream(Connection& connection, const HttpLimits& limits)
+        : connection_(connection),
           deadline_(Clock::now() + std::chrono::seconds(limits.request_seconds)),
           budget_(limits.request),
           io_milliseconds_(limits.io_seconds * 1000) {}
 
-    bool is_readable() const override {
-        return (tls_ != nullptr && SSL_pending(tls_) > 0) || Wait(POLLIN);
-    }
-    bool is_writable() const override { return Wait(POLLOUT); }
+    bool is_readable() const override { return connection_.Readable(ReadMilliseconds()); }
+    bool is_writable() const override { return true; }
 
     ssize_t read(char* bytes, size_t size) override {
         if (budget_ == 0 || Clock::now() > deadline_) return -1;
         if (size > budget_) size = budget_;
-        if (!is_readable()) return -1;
-        const ssize_t got = tls_ != nullptr
-                                ? SSL_read(tls_, bytes, static_cast<int>(size))
-                                : recv(socket_, bytes, size, 0);
+        const ssize_t got = connection_.Read(bytes, size, ReadMilliseconds());
         if (got > 0) budget_ -= static_cast<size_t>(got);
-        return got > 0 ? got : -1;
+        return got;
     }
 
     ssize_t write(const char* bytes, size_t size) override {
-        if (!Wait(POLLOUT)) return -1;
-        return tls_ != nullptr ? SSL_write(tls_, bytes, static_cast<int>(size))
-                               : send(socket_, bytes, size, MSG_NOSIGNAL);
+        connection_.Gather(bytes, size);
+        return static_cast<ssize_t>(size);
     }
 
     void get_remote_ip_and_port(std::string& ip, int& port) const override {
@@ -78,19 +145,15 @@ public:
     void get_local_ip_and_port(std::string& ip, int& port) const override {
         Address(getsockname, ip, port);
     }
-    socket_t socket() const override { return socket_; }
+    socket_t socket() const override { return connection_.Socket(); }
 
 private:
-    bool Wait(short events) const {
-        pollfd entry{socket_, events, 0};
-        int milliseconds = io_milliseconds_;
-        if (events == POLLIN) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                  deadline_ - Clock::now())
-                                  .count();
-            if (left < milliseconds) milliseconds = left < 0 ? 0 : static_cast<int>(left);
-        }
-        return poll(&entry, 1, milliseconds) == 1 && (entry.revents & (events | POLLHUP)) != 0;
+    // The socket's timeout, or less when the deadline is nearer.
+    int ReadMilliseconds() const {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+        if (left >= io_milliseconds_) return io_milliseconds_;
+        return left < 0 ? 0 : static_cast<int>(left);
     }
 
     template <typename Name>
@@ -99,7 +162,7 @@ private:
         socklen_t size = sizeof address;
         char text[INET6_ADDRSTRLEN] = "";
         port = 0;
-        if (name(socket_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+        if (name(connection_.Socket(), reinterpret_cast<sockaddr*>(&address), &size) == 0) {
             if (address.ss_family == AF_INET) {
                 const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
                 inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
@@ -113,8 +176,7 @@ private:
         ip = text;
     }
 
-    int socket_;
-    SSL* tls_;
+    Connection& connection_;
     Clock::time_point deadline_;
     size_t budget_;
     int io_milliseconds_;
@@ -198,12 +260,15 @@ private:
             tls = SSL_new(tls_);
             served = tls != nullptr && SSL_set_fd(tls, socket) == 1 && SSL_accept(tls) == 1;
         }
+        Connection connection(socket, tls);
         for (size_t count = keep_alive_max_count_; served && count > 0 && svr_sock_ != INVALID_SOCKET;
              --count) {
-            if (!KeepAlive(socket, tls)) break;
-            GuardedStream stream(socket, tls, limits_);
+            // The next request's first byte, as long as a connection may idle.
+            if (!connection.Readable(static_cast<int>(keep_alive_timeout_sec_ * 1000))) break;
+            GuardedStream stream(connection, limits_);
             bool closed = false;
-            served = process_request(stream, count == 1, closed, nullptr) && !closed;
+            served = process_request(stream, count == 1, closed, nullptr);
+            served = connection.Flush() && served && !closed;
         }
         if (tls != nullptr) {
             if (served) SSL_shutdown(tls);
@@ -212,15 +277,6 @@ private:
         shutdown(socket, SHUT_RDWR);
         close(socket);
         return served;
-    }
-
-    // Waits for the next request's first byte, as long as a connection may
-    // idle.
-    bool KeepAlive(int socket, SSL* tls) const {
-        if (tls != nullptr && SSL_pending(tls) > 0) return true;
-        pollfd entry{socket, POLLIN, 0};
-        return poll(&entry, 1, static_cast<int>(keep_alive_timeout_sec_ * 1000)) == 1 &&
-               (entry.revents & POLLIN) != 0;
     }
 
     HttpLimits limits_;
