@@ -1,15 +1,16 @@
 // PostgreSQL through libpq: a pool of connections, each transaction on one
-// of them. Commits of many connections reach the disk together by the
-// server's own group commit. A connection that broke is opened again when
-// next taken, so that the server recovers when the database does.
+// of them, each statement prepared once a connection. Commits of many
+// connections reach the disk together by the server's own group commit. A
+// connection that broke is opened again when next taken, so that the
+// server recovers when the database does.
 #include "storage_postgresql.h"
 
 #include <libpq-fe.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <map>
 
+#include "session_pool.h"
 #include "sql_session.h"
 
 namespace {
@@ -30,6 +31,7 @@ public:
     std::string Connect() {
         if (connection_ != nullptr && PQstatus(connection_) == CONNECTION_OK) return {};
         PQfinish(connection_);
+        prepared_.clear();
         connection_ = PQconnectdb(url_.c_str());
         if (PQstatus(connection_) != CONNECTION_OK) {
             std::string reason = PQerrorMessage(connection_);
@@ -55,19 +57,10 @@ public:
             }
             values[i] = texts[i].c_str();
         }
-        PGresult* result = PQexecParams(connection_, text, static_cast<int>(values.size()),
-                                        nullptr, values.data(), nullptr, nullptr, 0);
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            std::string reason = PQresultErrorMessage(result);
-            if (reason.empty()) reason = PQerrorMessage(connection_);
-            while (!reason.empty() && reason.back() == '\n') reason.pop_back();
-            const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-            // Class 53: insufficient resources, a full disk among them.
-            const bool full = state != nullptr && std::string(state).compare(0, 2, "53") == 0;
-            PQclear(result);
-            throw DatabaseError{reason, full};
-        }
+        const std::string& name = Prepared(text, static_cast<int>(values.size()));
+        PGresult* result = PQexecPrepared(connection_, name.c_str(), static_cast<int>(values.size()),
+                                          values.data(), nullptr, nullptr, 0);
+        Check(result);
         SqlResult out;
         for (int r = 0; r < PQntuples(result); ++r) {
             SqlRow row(static_cast<size_t>(PQnfields(result)));
@@ -87,8 +80,34 @@ public:
     }
 
 private:
+    // The name of text's statement on this connection, prepared at its
+    // first use.
+    const std::string& Prepared(const char* text, int parameters) {
+        const auto found = prepared_.find(text);
+        if (found != prepared_.end()) return found->second;
+        const std::string name = "s" + std::to_string(prepared_.size());
+        Check(PQprepare(connection_, name.c_str(), text, parameters, nullptr));
+        return prepared_.emplace(text, name).first->second;
+    }
+
+    // Throws DatabaseError, with the result cleared, unless it succeeded.
+    void Check(PGresult* result) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
+        std::string reason = PQresultErrorMessage(result);
+        if (reason.empty()) reason = PQerrorMessage(connection_);
+        while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+        const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        // Class 53: insufficient resources, a full disk among them.
+        const bool full = state != nullptr && std::string(state).compare(0, 2, "53") == 0;
+        PQclear(result);
+        throw DatabaseError{reason, full};
+    }
+
     std::string url_;
     PGconn* connection_ = nullptr;
+    // By the text's address: the texts are constants.
+    std::map<const char*, std::string> prepared_;
 };
 
 void RollBack(SqlSession& session) {
@@ -99,14 +118,16 @@ void RollBack(SqlSession& session) {
     }
 }
 
+std::vector<std::unique_ptr<PostgresqlSession>> Sessions(const std::string& url, int count) {
+    std::vector<std::unique_ptr<PostgresqlSession>> sessions;
+    for (int i = 0; i < count; ++i) sessions.push_back(std::make_unique<PostgresqlSession>(url));
+    return sessions;
+}
+
 class PostgresqlStorage : public Storage {
 public:
-    PostgresqlStorage(const std::string& url, int connections) {
-        for (int i = 0; i < connections; ++i) {
-            sessions_.push_back(std::make_unique<PostgresqlSession>(url));
-            idle_.push_back(sessions_.back().get());
-        }
-    }
+    PostgresqlStorage(const std::string& url, int connections)
+        : sessions_(Sessions(url, connections)) {}
 
     StorageOutcome Write(const std::function<bool(Transaction&)>& work) override {
         return Run([&](SqlSession& session) {
@@ -133,7 +154,7 @@ public:
 private:
     template <typename Work>
     StorageOutcome Run(Work work) {
-        PostgresqlSession* session = Take();
+        PostgresqlSession* session = sessions_.Take(kConnectionWait);
         if (session == nullptr) return StorageOutcome::kUnavailable;
         StorageOutcome outcome = StorageOutcome::kUnavailable;
         if (session->Connect().empty()) {
@@ -147,30 +168,11 @@ private:
                 outcome = error.full ? StorageOutcome::kFull : StorageOutcome::kUnavailable;
             }
         }
-        GiveBack(session);
+        sessions_.GiveBack(session);
         return outcome;
     }
 
-    PostgresqlSession* Take() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        if (!free_.wait_for(lock, kConnectionWait, [&] { return !idle_.empty(); })) return nullptr;
-        PostgresqlSession* session = idle_.back();
-        idle_.pop_back();
-        return session;
-    }
-
-    void GiveBack(PostgresqlSession* session) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            idle_.push_back(session);
-        }
-        free_.notify_one();
-    }
-
-    std::vector<std::unique_ptr<PostgresqlSession>> sessions_;
-    std::mutex mutex_;
-    std::condition_variable free_;
-    std::vector<PostgresqlSession*> idle_;
+    SessionPool<PostgresqlSession> sessions_;
 };
 
 }  // namespace

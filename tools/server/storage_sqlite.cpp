@@ -3,19 +3,22 @@
 // transactions that wait and commits them together, each in a savepoint
 // of its own: many orders share one flush to the disk (group commit), and
 // one that fails leaves the others whole. Readers have connections of
-// their own, which WAL lets read beside the writer.
+// their own, which WAL lets read beside the writer. The log is copied back
+// into the database (a checkpoint, which flushes the database file) by a
+// thread of its own, so that no commit waits for it.
 #include "storage_sqlite.h"
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include "session_pool.h"
 #include "sql_session.h"
-#include "storage_sqlite.h"
 
 namespace {
 
@@ -23,6 +26,9 @@ namespace {
 constexpr size_t kMostInOneCommit = 256;
 constexpr int kReaders = 4;
 constexpr int kBusyMilliseconds = 5000;
+constexpr auto kReaderWait = std::chrono::milliseconds(kBusyMilliseconds);
+// Pages in the log past which it is copied back; SQLite's own default.
+constexpr int kCheckpointPages = 1000;
 
 class SqliteSession : public SqlSession {
 public:
@@ -52,6 +58,7 @@ public:
     }
 
     Dialect Kind() const override { return Dialect::kSqlite; }
+    sqlite3* Handle() const { return db_; }
 
     SqlResult Run(const char* text, const std::vector<SqlValue>& parameters = {}) override {
         sqlite3_stmt* statement = Prepared(text);
@@ -108,7 +115,8 @@ private:
     }
 
     sqlite3* db_ = nullptr;
-    std::map<const char*, sqlite3_stmt*> statements_;  // by the text's address: the texts are constants
+    // By the text's address: the texts are constants.
+    std::map<const char*, sqlite3_stmt*> statements_;
 };
 
 StorageOutcome Failed(const DatabaseError& error) {
@@ -125,11 +133,14 @@ void RollBack(SqlSession& session, const char* statement) {
 
 class SqliteStorage : public Storage {
 public:
-    explicit SqliteStorage(std::unique_ptr<SqliteSession> writer,
-                           std::vector<std::unique_ptr<SqliteSession>> readers)
-        : writer_(std::move(writer)), readers_(std::move(readers)) {
-        for (auto& reader : readers_) idle_readers_.push_back(reader.get());
+    SqliteStorage(std::unique_ptr<SqliteSession> writer, std::unique_ptr<SqliteSession> copier,
+                  std::vector<std::unique_ptr<SqliteSession>> readers)
+        : writer_(std::move(writer)), copier_(std::move(copier)), readers_(std::move(readers)) {
+        // The hook takes the place of SQLite's own checkpoints after a
+        // commit, which would make that commit's orders wait.
+        sqlite3_wal_hook(writer_->Handle(), &SqliteStorage::LogGrew, this);
         thread_ = std::thread([this] { WriteLoop(); });
+        checkpoints_ = std::thread([this] { CheckpointLoop(); });
     }
 
     ~SqliteStorage() override {
@@ -139,19 +150,22 @@ public:
         }
         wake_.notify_all();
         thread_.join();
+        checkpoint_wanted_.notify_all();
+        checkpoints_.join();
     }
 
     StorageOutcome Write(const std::function<bool(Transaction&)>& work) override {
-        Job job{&work};
+        Job job(&work);
         std::unique_lock<std::mutex> lock(mutex_);
         queue_.push_back(&job);
-        wake_.notify_all();
-        done_.wait(lock, [&] { return job.done; });
+        wake_.notify_one();
+        job.finished.wait(lock, [&] { return job.done; });
         return job.outcome;
     }
 
     StorageOutcome Read(const std::function<void(Transaction&)>& work) override {
-        SqliteSession* session = TakeReader();
+        SqliteSession* session = readers_.Take(kReaderWait);
+        if (session == nullptr) return StorageOutcome::kUnavailable;
         StorageOutcome outcome = StorageOutcome::kCommitted;
         try {
             session->Run("BEGIN");
@@ -162,7 +176,7 @@ public:
             RollBack(*session, "ROLLBACK");
             outcome = Failed(error);
         }
-        GiveBack(session);
+        readers_.GiveBack(session);
         return outcome;
     }
 
@@ -171,26 +185,20 @@ public:
     }
 
 private:
+    // A transaction waiting for its commit; the writer wakes its thread
+    // alone.
     struct Job {
+        explicit Job(const std::function<bool(Transaction&)>* what) : work(what) {}
         const std::function<bool(Transaction&)>* work;
         StorageOutcome outcome = StorageOutcome::kUnavailable;
         bool done = false;
+        std::condition_variable finished;
     };
 
-    SqliteSession* TakeReader() {
-        std::unique_lock<std::mutex> lock(readers_mutex_);
-        reader_free_.wait(lock, [&] { return !idle_readers_.empty(); });
-        SqliteSession* session = idle_readers_.back();
-        idle_readers_.pop_back();
-        return session;
-    }
-
-    void GiveBack(SqliteSession* session) {
-        {
-            std::lock_guard<std::mutex> lock(readers_mutex_);
-            idle_readers_.push_back(session);
-        }
-        reader_free_.notify_one();
+    static int LogGrew(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages)
+            static_cast<SqliteStorage*>(self)->checkpoint_wanted_.notify_one();
+        return SQLITE_OK;
     }
 
     void WriteLoop() {
@@ -206,8 +214,27 @@ private:
             lock.unlock();
             Commit(batch);
             lock.lock();
-            for (Job* job : batch) job->done = true;
-            done_.notify_all();
+            for (Job* job : batch) {
+                job->done = true;
+                job->finished.notify_one();
+            }
+        }
+    }
+
+    // Copies what the log holds back into the database without holding
+    // up the writer (a passive checkpoint), whenever the log grew long,
+    // and once more at the end.
+    void CheckpointLoop() {
+        std::unique_lock<std::mutex> lock(checkpoint_mutex_);
+        bool last = false;
+        while (!last) {
+            checkpoint_wanted_.wait_for(lock, std::chrono::seconds(1));
+            {
+                std::lock_guard<std::mutex> stopping(mutex_);
+                last = stopping_;
+            }
+            sqlite3_wal_checkpoint_v2(copier_->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
         }
     }
 
@@ -254,16 +281,16 @@ private:
     }
 
     std::unique_ptr<SqliteSession> writer_;
-    std::vector<std::unique_ptr<SqliteSession>> readers_;
+    std::unique_ptr<SqliteSession> copier_;
+    SessionPool<SqliteSession> readers_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::condition_variable done_;
     std::deque<Job*> queue_;
     bool stopping_ = false;
     std::thread thread_;
-    std::mutex readers_mutex_;
-    std::condition_variable reader_free_;
-    std::vector<SqliteSession*> idle_readers_;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wanted_;
+    std::thread checkpoints_;
 };
 
 }  // namespace
@@ -280,10 +307,13 @@ std::unique_ptr<Storage> OpenSqlite(const std::string& path, bool migrate,
     }
     if (!problem.empty()) return nullptr;
     std::vector<std::unique_ptr<SqliteSession>> readers;
-    for (int i = 0; i < kReaders; ++i) {
+    for (int i = 0; i <= kReaders; ++i) {
         readers.push_back(std::make_unique<SqliteSession>());
         problem = readers.back()->Open(path);
         if (!problem.empty()) return nullptr;
     }
-    return std::make_unique<SqliteStorage>(std::move(writer), std::move(readers));
+    auto copier = std::move(readers.back());
+    readers.pop_back();
+    return std::make_unique<SqliteStorage>(std::move(writer), std::move(copier),
+                                           std::move(readers));
 }
