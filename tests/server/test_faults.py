@@ -11,11 +11,11 @@ import sqlite3
 import threading
 import time
 
-from server_support import Server, Vendor, request, until
+from server_support import Server, Vendor, request, signature, until
 
 CLIENTS = 64
-ORDERS_EACH = 5
-KILLS = 3
+KILLS = 10
+MOST_ORDERS_EACH = 400  # a bound; the kills end the load much sooner
 RUN_SECONDS = 150  # the whole run's bound; it takes a fraction of it
 
 
@@ -23,7 +23,6 @@ def place(server_port, vendor, order, deadline):
     """Sends the order until it is answered with keys, signing each attempt
     anew as a store does; the keys, or None past the deadline."""
     body = json.dumps(order).encode()
-    from server_support import signature
     while time.monotonic() < deadline:
         try:
             reply = request(server_port(), "POST", "/v1/orders", body,
@@ -37,6 +36,18 @@ def place(server_port, vendor, order, deadline):
     return None
 
 
+def in_parallel(work, items):
+    """work(item) for every item on CLIENTS threads."""
+    items = list(items)
+    threads = [threading.Thread(target=lambda part: [work(item) for item in part],
+                                args=(items[i::CLIENTS],)) for i in range(CLIENTS)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(RUN_SECONDS)
+    assert all(not thread.is_alive() for thread in threads), "clients still running"
+
+
 def test_kill_9_under_64_clients_loses_no_key_and_gives_no_serial_twice(tmp_path):
     vendor = Vendor(str(tmp_path))
     database = f"{tmp_path}/keys.db"
@@ -46,15 +57,21 @@ def test_kill_9_under_64_clients_loses_no_key_and_gives_no_serial_twice(tmp_path
     deadline = time.monotonic() + RUN_SECONDS
     received = {}
     lock = threading.Lock()
+    killing = threading.Event()
 
+    # Each client places new orders, each until it is answered, for as long
+    # as the kills go on.
     def client(number):
-        for n in range(ORDERS_EACH):
+        for n in range(MOST_ORDERS_EACH):
+            if not killing.is_set() and n > 0:
+                break
             order = {"order": f"c{number}-{n}", "name": f"Customer {number}",
                      "items": [{"license": True, "product": 3, "quantity": 1 + n % 2}]}
             keys = place(server_port, vendor, order, deadline)
             with lock:
                 received[order["order"]] = (order, keys)
 
+    killing.set()
     threads = [threading.Thread(target=client, args=(i,)) for i in range(CLIENTS)]
     for thread in threads:
         thread.start()
@@ -64,26 +81,31 @@ def test_kill_9_under_64_clients_loses_no_key_and_gives_no_serial_twice(tmp_path
     server.command = lambda: [w if w != "127.0.0.1:0" else f"127.0.0.1:{port}" for w in original()]
     try:
         for _ in range(KILLS):
-            time.sleep(rng.uniform(0.2, 1.5))
+            time.sleep(rng.uniform(0.1, 0.6))
             server.kill()
-            time.sleep(rng.uniform(0.0, 0.3))
+            time.sleep(rng.uniform(0.0, 0.2))
             server.start()
+        time.sleep(0.5)
+        killing.clear()
         for thread in threads:
             thread.join(max(0.0, deadline - time.monotonic()))
         assert all(not thread.is_alive() for thread in threads), "clients still running"
-        assert len(received) == CLIENTS * ORDERS_EACH
+        assert len(received) > CLIENTS * 2, "the load did not last through the kills"
         assert all(keys is not None for _, keys in received.values()), "an order never answered"
         # Every key any client received is on record, each serial once.
         with sqlite3.connect(database) as db:
             stored = {row[0] for row in db.execute("SELECT key_text FROM keys")}
             serials = [row[0] for row in db.execute("SELECT serial FROM keys")]
         assert len(serials) == len(set(serials))
-        for order, keys in received.values():
-            assert set(keys) <= stored, order["order"]
+        lost = [order["order"] for order, keys in received.values() if not set(keys) <= stored]
+        assert not lost, f"keys received but not on record: {lost[:10]}"
         # Every order sent again gets the keys it got before.
-        again_deadline = time.monotonic() + 60
-        for order, keys in received.values():
-            assert place(server_port, vendor, order, again_deadline) == keys, order["order"]
+        time.sleep(1.1)  # past the last attempts' seconds, so that no signature repeats
+        again = {}
+        in_parallel(lambda entry: again.__setitem__(
+            entry[0]["order"], place(server_port, vendor, entry[0], deadline) == entry[1]),
+            received.values())
+        assert all(again.values()) and len(again) == len(received)
     finally:
         server.kill()
         for thread in threads:

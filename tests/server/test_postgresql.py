@@ -64,6 +64,23 @@ def test_two_instances_answer_an_order_alike_and_share_the_serials(pair):
         assert a.status == 200 and b.body == a.body, (a.body, b.body)
     serials = [k["serial"] for n in range(20) for k in results[(1, n)].json()["keys"]]
     assert len(set(serials)) == 20
+    # Orders of their own on each at once: each instance issues serials,
+    # and none is given twice.
+    own = {}
+
+    def issue(server, tag):
+        for n in range(20):
+            own[(tag, n)] = server.order({"order": f"O-{tag}-{n}", "name": "Ada",
+                                          "items": [LICENSE]})
+
+    threads = [threading.Thread(target=issue, args=(s, t)) for s, t in ((first, 1), (second, 2))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join(120)
+    assert all(reply.status == 200 for reply in own.values()), [r.body for r in own.values()]
+    serials += [reply.json()["keys"][0]["serial"] for reply in own.values()]
+    assert len(serials) == len(set(serials)) == 60
     # Revoked on one, listed alike by both.
     first.admin("POST", f"/v1/keys/{key['serial']}/revoke", {"reason": "refund"})
     assert request(second.port, "GET", "/v1/revoked").body == \
