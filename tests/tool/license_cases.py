@@ -209,6 +209,9 @@ def main():
         os.write(descriptor, f"private {answers['private_key']}\npublic {answers['public_key']}\n"
                  .encode())
         os.close(descriptor)
+        # Its serial file, as keygen makes it beside the key files it writes.
+        with open(key + ".serial", "w") as serials:
+            serials.write(f"1\npublic {answers['public_key']}\n")
         test_requests(tool, key, answers["public_key"])
         test_option_ranges(tool, key)
     print(f"{PASSED} passed, {len(FAILURES)} failed")
