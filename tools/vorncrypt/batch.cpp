@@ -103,7 +103,12 @@ int ForEachLine(LineOutput& output, Handle handle, int unread = kFailure) {
                                                 "longer than " + std::to_string(kLongestLine) +
                                                     " bytes, the longest line taken")
                                     : handle(line, number, progress);
-        if (line_status < 0 || output.Failed()) return kFailure;
+        if (output.Failed()) return kFailure;
+        if (line_status < 0) {
+            // What was issued before the failure is delivered.
+            output.Flush();
+            return kFailure;
+        }
         if (line_status > status) status = line_status;
         progress.Advance(line.bytes);
     }

@@ -23,6 +23,8 @@ struct SavedActions {
     struct sigaction action[sizeof kSignals / sizeof kSignals[0]];
 };
 
+// A signal the program was started ignoring (as a shell ignores SIGINT for
+// a command in the background) stays ignored.
 void CatchSignals(SavedActions& saved) {
     struct sigaction catching {};
     catching.sa_handler = Catch;
@@ -30,7 +32,8 @@ void CatchSignals(SavedActions& saved) {
     catching.sa_flags = 0;  // no SA_RESTART: the read returns
     caught = 0;
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
-        sigaction(kSignals[i], &catching, &saved.action[i]);
+        sigaction(kSignals[i], nullptr, &saved.action[i]);
+        if (saved.action[i].sa_handler != SIG_IGN) sigaction(kSignals[i], &catching, nullptr);
     }
 }
 
@@ -85,11 +88,13 @@ std::string AskOnTerminal(const std::string& prompt, Passphrase& passphrase) {
     quiet.c_lflag |= ICANON;
     SavedActions actions;
     CatchSignals(actions);
-    WriteAll(fd, prompt);
+    // The echo goes off before the prompt shows, so that nothing typed as
+    // soon as it shows is seen.
     std::string problem;
     if (tcsetattr(fd, TCSAFLUSH, &quiet) != 0) {
         problem = std::strerror(errno);
     } else {
+        WriteAll(fd, prompt);
         problem = ReadLine(fd, passphrase);
         tcsetattr(fd, TCSAFLUSH, &saved);
     }
