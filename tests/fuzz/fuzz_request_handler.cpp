@@ -69,8 +69,10 @@ Server& TheServer() {
         BigNumber private_key;
         ParseHex(kPrivateKey, private_key);
         const std::string key_path = made->folder + "/vendor.key";
-        if (WriteKeyFile(key_path.c_str(), private_key, false).outcome != KeyFileOutcome::kOk ||
-            !made->key.Load(key_path).empty()) {
+        const PassphraseSource none = [](Passphrase&) { return std::string("none"); };
+        if (WriteKeyFile(key_path.c_str(), private_key, nullptr, false).outcome !=
+                KeyFileOutcome::kOk ||
+            !made->key.Load(key_path, none).empty()) {
             Fail("cannot hold the vendor's key");
         }
         std::string tokens;

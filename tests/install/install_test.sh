@@ -205,7 +205,7 @@ tool_run() {  # tool_run ARGUMENTS...
     (cd "$prefix" && $emulator "./$tool" "$@")
 }
 key_file=$work/vendor.key
-public=$(tool_run keygen "$key_file" | tr -d '\r')
+public=$(tool_run keygen --no-passphrase "$key_file" | tr -d '\r')
 check "the installed vorncrypt makes a key" test -n "$public"
 issued=$(tool_run sign "$key_file" "Ada Lovelace" | tr -d '\r')
 check "the installed vorncrypt signs" test -n "$issued"

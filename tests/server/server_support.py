@@ -70,13 +70,16 @@ def request(port, method, path, body=None, headers=None, timeout=REQUEST_SECONDS
 
 
 class Vendor:
-    """A vendor's files: key, order secret and admin tokens of each kind."""
+    """A vendor's files: key (in the clear, or encrypted under the first line
+    of the passphrase file), order secret and admin tokens of each kind."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, passphrase_file=None):
         self.folder = folder
         self.key = os.path.join(folder, "vendor.key")
-        self.public = subprocess.run([TOOL, "keygen", self.key], check=True, capture_output=True,
-                                     text=True).stdout.strip()
+        protection = ["--passphrase-file", passphrase_file] if passphrase_file else \
+            ["--no-passphrase"]
+        self.public = subprocess.run([TOOL, "keygen", *protection, self.key], check=True,
+                                     capture_output=True, text=True).stdout.strip()
         self.secrets = os.path.join(folder, "order.secret")
         subprocess.run([SERVER, "secret", self.secrets], check=True)
         self.secret = open(self.secrets).read().strip()

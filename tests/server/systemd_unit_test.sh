@@ -13,7 +13,8 @@ source "$(dirname "$0")/../shell/checks.sh"
 sed "s|/usr/bin/vorncrypt-server|$server|" "$unit" >"$work/vorncrypt-server.service"
 check "systemd-analyze verify takes the unit" systemd-analyze verify "$work/vorncrypt-server.service"
 for setting in DynamicUser=yes StateDirectory=vorncrypt-server ProtectSystem=strict \
-    NoNewPrivileges=yes LoadCredential=vendor.key: LoadCredential=order.secret: \
+    NoNewPrivileges=yes LoadCredential=vendor.key: LoadCredential=vendor.passphrase: \
+    LoadCredential=order.secret: \
     "ExecStart=/usr/bin/vorncrypt-server --key %d/vendor.key"; do
     check "the unit says $setting" grep -q "^$setting" "$unit"
 done

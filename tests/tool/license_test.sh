@@ -136,7 +136,7 @@ for id in $ids; do
 done
 
 # ---- A key pair of the test's own, and a license to attack.
-vc keygen "$work/own.key"
+vc keygen --no-passphrase "$work/own.key"
 own=$out
 license_options=(--license --product 9 --edition 2 --features 1,4 --expires 2030-01-31 --seats 3)
 ansi=(--encoding windows-1252)
@@ -366,7 +366,7 @@ if [[ -n $host ]]; then
         state=valid
         ((expiry != 0 && today > expiry)) && state=expired
         today_text=$(date -u -d "1970-01-01 +$today days" +%F)
-        vc sign --license --encoding "$encoding" --product $product --edition $edition \
+        vc sign --license --allow-expired --encoding "$encoding" --product $product --edition $edition \
             --features "${list:-none}" --expires "$expires" --seats $seats --serial $serial \
             "$work/own.key" "$name"
         out=$(timeout 120 "${emulator[@]}" "$host" check "$own" "$name_hex" "$out" $today)

@@ -105,10 +105,11 @@ done
 
 # A read error stops the batch with the system's reason.
 if ((!windows)); then
-    for command in "sign $work/key -" "verify $public -"; do
+    # verify's 1 tells of invalid keys, so input it cannot read is a 2.
+    for command in "1 sign $work/key -" "2 verify $public -"; do
         read -ra arguments <<<"$command"
-        check_tool "${arguments[0]} with a folder as standard input" 1 '^$' \
-            '^vorncrypt: cannot read standard input: Is a directory$' "${arguments[@]}" <"$work"
+        check_tool "${arguments[1]} with a folder as standard input" "${arguments[0]}" '^$' \
+            '^vorncrypt: cannot read standard input: Is a directory$' "${arguments[@]:1}" <"$work"
     done
 fi
 

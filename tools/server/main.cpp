@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,6 +33,18 @@ int Fail(const std::string& message) {
     return kFailure;
 }
 
+// The key file's passphrase: the file given, else the systemd credential
+// vendor.passphrase where the service has credentials.
+PassphraseSource PassphraseOf(const ServerOptions& options) {
+    std::string path = options.passphrase_file;
+    const char* credentials = std::getenv("CREDENTIALS_DIRECTORY");
+    if (path.empty() && credentials != nullptr) path = std::string(credentials) + "/vendor.passphrase";
+    return [path](Passphrase& passphrase) -> std::string {
+        if (path.empty()) return "give its passphrase's file with --passphrase-file FILE";
+        return ReadPassphraseFile(path.c_str(), passphrase);
+    };
+}
+
 int Migrate(const ServerOptions& options) {
     std::vector<int> applied;
     std::string problem;
@@ -54,7 +67,7 @@ int Serve(const ServerOptions& options) {
     // No core dump and no other process of this user reads the key.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
     VendorKey key;
-    std::string problem = key.Load(options.key_path);
+    std::string problem = key.Load(options.key_path, PassphraseOf(options));
     if (!problem.empty()) return Fail(problem);
     std::vector<std::string> secrets;
     problem = ReadOrderSecrets(options.order_secrets, secrets);

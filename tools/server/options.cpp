@@ -3,7 +3,8 @@
 #include <cstdlib>
 
 const char kServerUsage[] =
-    "usage: vorncrypt-server --key FILE --order-secrets FILE [--admin-tokens FILE]\n"
+    "usage: vorncrypt-server --key FILE [--passphrase-file FILE] --order-secrets FILE\n"
+    "                        [--admin-tokens FILE]\n"
     "                        [--db sqlite:PATH|postgresql://...] [--listen HOST:PORT]\n"
     "                        [--tls-cert FILE --tls-key FILE] [--behind-proxy]\n"
     "                        [--db-connections N] [--connections N]\n"
@@ -14,8 +15,9 @@ const char kServerUsage[] =
     "       vorncrypt-server --help | --version\n"
     "It serves on 127.0.0.1:8080 by default (port 0: any free one); a plain-HTTP listen on\n"
     "another address needs --behind-proxy (a proxy in front that speaks TLS). The key file\n"
-    "is the tool's (vorncrypt keygen); secrets and tokens come from files only their owner\n"
-    "may read. See docs/server.md.\n";
+    "is the tool's (vorncrypt keygen); an encrypted one opens with the first line of the\n"
+    "passphrase file, or of the systemd credential vendor.passphrase. Secrets, tokens and\n"
+    "passphrases come from files only their owner may read. See docs/server.md.\n";
 
 namespace {
 
@@ -74,6 +76,8 @@ std::string ParseOptions(const std::vector<std::string>& words, ServerOptions& o
         const std::string& value = words[++i];
         if (word == "--key") {
             options.key_path = value;
+        } else if (word == "--passphrase-file") {
+            options.passphrase_file = value;
         } else if (word == "--db") {
             options.db = value;
         } else if (word == "--order-secrets") {

@@ -10,6 +10,7 @@
 struct ServerOptions {
     std::string command;  // "serve", "migrate", "secret", "token", "help", "version"
     std::string key_path;
+    std::string passphrase_file;
     std::string db = "sqlite:keys.db";
     std::string order_secrets;
     std::string admin_tokens;

@@ -71,6 +71,12 @@ std::string FileRefusal(const std::string& what, const std::string& path,
             return quoted + " is not a regular file";
         case KeyFileOutcome::kWrongForm:
             return quoted + " is not one: " + result.detail;
+        case KeyFileOutcome::kNoPassphrase:
+            return quoted + " is encrypted, and its passphrase cannot be had: " + result.detail;
+        case KeyFileOutcome::kWrongPassphrase:
+            return quoted + " does not open with this passphrase, or its sealed key is damaged";
+        case KeyFileOutcome::kNoEncryption:
+            return quoted + " is encrypted, which this build cannot read";
         case KeyFileOutcome::kOk:
             break;
     }

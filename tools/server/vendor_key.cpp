@@ -16,7 +16,7 @@ size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 
 }  // namespace
 
-std::string VendorKey::Load(const std::string& path) {
+std::string VendorKey::Load(const std::string& path, const PassphraseSource& passphrase) {
     void* page = mmap(nullptr, PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
                       -1, 0);
     if (page == MAP_FAILED) return std::string("cannot map a page for the key: ") + strerror(errno);
@@ -28,7 +28,7 @@ std::string VendorKey::Load(const std::string& path) {
     }
     madvise(page, PageSize(), MADV_DONTDUMP);
     private_key_ = static_cast<BigNumber*>(page);
-    const KeyFileResult read = ReadKeyFile(path.c_str(), *private_key_);
+    const KeyFileResult read = ReadKeyFile(path.c_str(), passphrase, *private_key_);
     if (read.outcome != KeyFileOutcome::kOk) return FileRefusal("private key file", path, read);
     VornCrypt_MakePublicKey(&public_key_, private_key_);
     return {};

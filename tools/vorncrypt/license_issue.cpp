@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "calendar.h"
 #include "issuing.h"
 #include "json_object.h"
 #include "license_text.h"
@@ -83,14 +84,21 @@ std::string TakeMember(const JsonMember& member, VornCryptLicense& fields, bool&
 
 }  // namespace
 
-LicenseIssuer::LicenseIssuer(const BigNumber& private_key, const std::string& key_path,
+std::string CheckExpiry(uint16_t expiry, const LicenseOptions& options, int64_t today) {
+    if (expiry == 0 || expiry >= today || options.allow_expired) return {};
+    return FormatDay(expiry) + " is before today, " + FormatDay(today) +
+           ", so the license would be expired when issued; --allow-expired issues it all the same";
+}
+
+LicenseIssuer::LicenseIssuer(const BigNumber& private_key, SerialSource serials,
                              const NameEncoding& encoding, const LicenseOptions& options,
-                             size_t group, uint32_t serial_block)
+                             size_t group, int64_t today)
     : private_key_(private_key),
       encoding_(encoding),
       options_(options),
       group_(group),
-      serials_(key_path, serial_block) {}
+      serials_(std::move(serials)),
+      today_(today) {}
 
 IssuedLicense LicenseIssuer::IssueName(std::string_view name, bool json) {
     if (!options_.product_given) return {{}, "a license needs --product", false};
@@ -117,6 +125,10 @@ IssuedLicense LicenseIssuer::IssueRequest(std::string_view request) {
     }
     if (problem.empty() && name == nullptr) problem = "a request needs a \"name\"";
     if (problem.empty() && !has_product) problem = "a request needs a \"product\", or --product";
+    if (problem.empty()) {
+        const std::string early = CheckExpiry(fields.expiry, options_, today_);
+        if (!early.empty()) problem = "\"expires\": " + early;
+    }
     if (!problem.empty()) return {{}, problem, false};
     return Issue(*name, fields, auto_serial, true);
 }

@@ -23,7 +23,8 @@ bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value);
 // Each empty when taken, else the reason.
 // "none" or bit numbers 0 .. 15 joined by commas.
 std::string ParseFeatures(std::string_view text, uint16_t& features);
-// YYYY-MM-DD from 1970-01-02 to 2149-06-06, or never.
+// YYYY-MM-DD from 1970-01-02 to 2149-06-06, or never; the reason names
+// the day.
 std::string ParseExpiry(std::string_view text, uint16_t& expiry);
 
 #endif
