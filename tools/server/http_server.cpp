@@ -45,7 +45,8 @@ thread_local bool refuse_connection = false;
 // the answer gathered to go out in one write.
 class Connection {
 public:
-    Connection(int socket, SSL* tls) : socket_(socket), tls_(tls) {}
+    Connection(int socket, SSL* tls, int io_seconds)
+        : socket_(socket), tls_(tls), io_seconds_(io_seconds) {}
 
     int Socket() const { return socket_; }
     size_t Buffered() const { return end_ - start_; }
@@ -74,10 +75,12 @@ public:
     void Gather(const char* bytes, size_t size) { answer_.append(bytes, size); }
 
     // Sends what was gathered; false when the peer did not take it all
-    // within the socket's timeouts.
+    // within the time of one write, so that a client that reads a byte a
+    // second is cut off too.
     bool Flush() {
+        const auto deadline = Clock::now() + std::chrono::seconds(io_seconds_);
         size_t sent = 0;
-        while (sent < answer_.size()) {
+        while (sent < answer_.size() && Clock::now() < deadline) {
             const char* at = answer_.data() + sent;
             const size_t left = answer_.size() - sent;
             const ssize_t wrote = tls_ != nullptr ? SSL_write(tls_, at, static_cast<int>(left))
@@ -96,16 +99,17 @@ public:
         return Buffered() > 0 || Pending() || Wait(POLLIN, milliseconds);
     }
 
+private:
     bool Wait(short events, int milliseconds) const {
         pollfd entry{socket_, events, 0};
         return poll(&entry, 1, milliseconds) == 1 && (entry.revents & (events | POLLHUP)) != 0;
     }
 
-private:
     bool Pending() const { return tls_ != nullptr && SSL_pending(tls_) > 0; }
 
     int socket_;
     SSL* tls_;
+    int io_seconds_;
     char buffer_[16 * 1024];
     size_t start_ = 0;
     size_t end_ = 0;
@@ -260,7 +264,7 @@ private:
             tls = SSL_new(tls_);
             served = tls != nullptr && SSL_set_fd(tls, socket) == 1 && SSL_accept(tls) == 1;
         }
-        Connection connection(socket, tls);
+        Connection connection(socket, tls, limits_.io_seconds);
         for (size_t count = keep_alive_max_count_; served && count > 0 && svr_sock_ != INVALID_SOCKET;
              --count) {
             // The next request's first byte, as long as a connection may idle.
