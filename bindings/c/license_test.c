@@ -561,7 +561,7 @@ static void TestKnownLists(void) {
         Expect(VornCryptRevocation_Value(&list->facts, list->body, list->body_size, &value) &&
                    SameNumber(&value, &list->value),
                "the list's value", list->id);
-        snprintf(expected, sizeof expected, "# signature %s\n", list->signature);
+        snprintf(expected, sizeof expected, "# signature %.132s\n", list->signature);
         Expect(VornCryptRevocation_Sign(&private_key, &list->one_time, list->body,
                                         list->body_size, &list->facts, line) &&
                    strcmp(line, expected) == 0,
