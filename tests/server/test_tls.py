@@ -8,6 +8,7 @@ failed authentication counts."""
 import http.client
 import json
 import os
+import socket
 import ssl
 import subprocess
 import time
@@ -78,6 +79,34 @@ def test_a_plain_request_to_the_tls_port_gets_no_answer(server, certificate):
     except (http.client.HTTPException, OSError):
         reply = None
     assert reply is None, reply.status
+    status, _ = tls_request(server.port, cert, "GET", "/healthz")
+    assert status == 200
+
+
+def test_a_client_that_sends_its_hello_a_byte_a_second_is_cut_off(server, certificate):
+    _, cert = certificate
+    # The start of a TLS record of a ClientHello that says 512 bytes follow.
+    hello = bytes([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x03, 0x03]) + b"\0" * 40
+    sock = socket.create_connection(("127.0.0.1", server.port), timeout=5)
+    start = time.monotonic()
+    cut = False
+    for byte in hello:  # at most 51 s; the handshake has 10
+        try:
+            sock.send(bytes([byte]))
+            time.sleep(1)
+            sock.setblocking(False)
+            try:
+                cut = sock.recv(1) == b""
+            except BlockingIOError:
+                pass
+            finally:
+                sock.setblocking(True)
+        except OSError:
+            cut = True
+        if cut:
+            break
+    sock.close()
+    assert cut and time.monotonic() - start < 20
     status, _ = tls_request(server.port, cert, "GET", "/healthz")
     assert status == 200
 

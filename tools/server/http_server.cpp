@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -262,7 +263,7 @@ private:
         bool served = true;
         if (tls_ != nullptr) {
             tls = SSL_new(tls_);
-            served = tls != nullptr && SSL_set_fd(tls, socket) == 1 && SSL_accept(tls) == 1;
+            served = tls != nullptr && SSL_set_fd(tls, socket) == 1 && Handshake(socket, tls);
         }
         Connection connection(socket, tls, limits_.io_seconds);
         for (size_t count = keep_alive_max_count_; served && count > 0 && svr_sock_ != INVALID_SOCKET;
@@ -281,6 +282,31 @@ private:
         shutdown(socket, SHUT_RDWR);
         close(socket);
         return served;
+    }
+
+    // The TLS handshake, within the time a request has to be read: a
+    // client that sends its hello a byte a second is cut off too.
+    bool Handshake(int socket, SSL* tls) const {
+        const auto deadline = Clock::now() + std::chrono::seconds(limits_.request_seconds);
+        const int flags = fcntl(socket, F_GETFL);
+        fcntl(socket, F_SETFL, flags | O_NONBLOCK);
+        bool done = false;
+        while (true) {
+            const int accepted = SSL_accept(tls);
+            if (accepted == 1) {
+                done = true;
+                break;
+            }
+            const int wanted = SSL_get_error(tls, accepted);
+            if (wanted != SSL_ERROR_WANT_READ && wanted != SSL_ERROR_WANT_WRITE) break;
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            pollfd entry{socket, static_cast<short>(wanted == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT),
+                         0};
+            if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) != 1) break;
+        }
+        fcntl(socket, F_SETFL, flags);
+        return done;
     }
 
     HttpLimits limits_;
@@ -399,11 +425,10 @@ private:
     }
 
     std::string OpenTls() {
-        for (const std::string* path : {&settings_.tls_key}) {
-            struct stat status;
-            if (stat(path->c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
-                return "TLS key '" + *path + "' is accessible by others: chmod 600 " + *path;
-            }
+        const std::string& key = settings_.tls_key;
+        struct stat status;
+        if (stat(key.c_str(), &status) == 0 && (status.st_mode & 077) != 0) {
+            return "TLS key '" + key + "' is accessible by others: chmod 600 " + key;
         }
         tls_ = SSL_CTX_new(TLS_server_method());
         if (tls_ == nullptr) return TlsFailure("cannot make a TLS context");
