@@ -329,6 +329,37 @@ def test_passphrase_files(tool, work, public_of):
     return key, other
 
 
+def test_known_encrypted_file(tool, source, work, encryption):
+    """The encrypted key file of the known answers, which docs/tool.md
+    shows: the tool opens it with its passphrase alone, or, in a build
+    without encryption, says it cannot."""
+    fields = next(line.split()[1:] for line in
+                  open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+                  if line.startswith("encrypted_key_text "))
+    passphrase, text = (bytes.fromhex(field).decode() for field in fields)
+    known = {line.split()[0]: line.split()[1] for line in
+             open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+             if line.split()[:1] in (["private_key"], ["public_key"])}
+    check("docs/tool.md shows the known encrypted key file",
+          text in open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read())
+    key = private_file(os.path.join(work, "known_encrypted.key"), text)
+    right = private_file(os.path.join(work, "known_passphrase"), passphrase + "\n")
+    wrong = private_file(os.path.join(work, "known_wrong"), passphrase.upper() + "\n")
+    result = tool.run("pubkey", key)
+    check("pubkey of the known encrypted file, with no passphrase",
+          result.status == 0 and result.out == known["public_key"] + "\n", repr(result))
+    result = tool.run("sign", "--passphrase-file", right, key, "Ada")
+    if not encryption:
+        check("a build without encryption says it cannot read the known file",
+              result.status == 2 and "can neither read nor write" in result.err, repr(result))
+        return
+    check("sign opens the known encrypted file with its passphrase",
+          result.status == 0 and tool.run("verify", known["public_key"], "Ada",
+                                          result.out).status == 0, repr(result))
+    result = tool.run("sign", "--passphrase-file", wrong, key, "Ada")
+    check("and not with another", result.status == 1 and result.out == "", repr(result))
+
+
 class Terminal:
     """The tool on a pseudo-terminal of its own, as a person runs it."""
 
@@ -517,6 +548,7 @@ def main():
             check("a build without encryption says so and names --no-passphrase",
                   probe.status == 2 and "--no-passphrase" in probe.err, repr(probe))
         encrypted = test_passphrase_files(tool, work, public_of) if encryption else None
+        test_known_encrypted_file(tool, source, work, encryption)
         test_public_argument(tool, work, key, public, encrypted)
         licenses = tool.run("sign", "--license", "--product", "1", "--serial", "1", key, "Ada")
         if not emulator:
