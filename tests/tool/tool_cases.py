@@ -50,9 +50,15 @@ class Tool:
         self.emulated = emulated
 
     def run(self, *arguments, stdin="", env=None, pass_fds=(), timeout=120):
+        """env: variables to set, or to unset where given as None."""
+        environment = None
+        if env is not None:
+            environment = dict(os.environ, **{k: v for k, v in env.items() if v is not None})
+            for name in (k for k, v in env.items() if v is None):
+                environment.pop(name, None)
         done = subprocess.run(self.command + list(arguments), input=stdin.encode(),
                               capture_output=True, timeout=timeout, pass_fds=pass_fds,
-                              env=None if env is None else dict(os.environ, **env))
+                              env=environment)
         decode = lambda data: data.decode("utf-8", "replace").replace("\r", "")
         return Result(done.returncode, decode(done.stdout), decode(done.stderr))
 
@@ -203,16 +209,17 @@ def test_engines(tool):
     """VORNCRYPT_ENGINE with a name no engine has, or one this processor
     lacks, says so and lists the ones it has, as each alone shows."""
     names = ["avx512", "clmul", "pmull", "portable"]
-    here = [name for name in names
-            if tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": name}).status == 0]
+    # VORNCRYPT_PORTABLE, which a pass of the tests sets, would win over it.
+    engine = lambda name: {"VORNCRYPT_ENGINE": name, "VORNCRYPT_PORTABLE": None}
+    here = [name for name in names if tool.run("crc", "Ada", env=engine(name)).status == 0]
     check("the portable engine runs everywhere", "portable" in here, here)
     listed = "this one has " + ", ".join(here)
-    result = tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": "bogus"})
+    result = tool.run("crc", "Ada", env=engine("bogus"))
     check(f"VORNCRYPT_ENGINE=bogus: {result.err!r}", result.status == 1 and
           "VORNCRYPT_ENGINE=bogus: no engine has that name" in result.err and listed in result.err
           and "out of memory" not in result.err)
     for name in set(names) - set(here):
-        result = tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": name})
+        result = tool.run("crc", "Ada", env=engine(name))
         check(f"VORNCRYPT_ENGINE={name}, which this processor lacks: {result.err!r}",
               result.status == 1 and "this processor or build lacks that engine" in result.err and
               listed in result.err)
@@ -340,6 +347,15 @@ def test_known_encrypted_file(tool, source, work, encryption):
     known = {line.split()[0]: line.split()[1] for line in
              open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
              if line.split()[:1] in (["private_key"], ["public_key"])}
+    license = {line.split()[2]: " ".join(line.split()[3:]) for line in
+               open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+               if line.startswith("license ascii ")}
+    result = tool.run("verify", "--today", "2027-01-01", known["public_key"], "Ada Lovelace",
+                      license["key"])
+    check("a license key is checked, or the build says it cannot check one",
+          (result.status == 0 and result.out.startswith("valid product=7 ")) or
+          (not encryption and result.status == 1 and
+           "this build checks plain keys alone" in result.out), repr(result))
     check("docs/tool.md shows the known encrypted key file",
           text in open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read())
     key = private_file(os.path.join(work, "known_encrypted.key"), text)
