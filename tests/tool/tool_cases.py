@@ -50,9 +50,15 @@ class Tool:
         self.emulated = emulated
 
     def run(self, *arguments, stdin="", env=None, pass_fds=(), timeout=120):
+        """env: variables to set, or to unset where given as None."""
+        environment = None
+        if env is not None:
+            environment = dict(os.environ, **{k: v for k, v in env.items() if v is not None})
+            for name in (k for k, v in env.items() if v is None):
+                environment.pop(name, None)
         done = subprocess.run(self.command + list(arguments), input=stdin.encode(),
                               capture_output=True, timeout=timeout, pass_fds=pass_fds,
-                              env=None if env is None else dict(os.environ, **env))
+                              env=environment)
         decode = lambda data: data.decode("utf-8", "replace").replace("\r", "")
         return Result(done.returncode, decode(done.stdout), decode(done.stderr))
 
@@ -203,16 +209,17 @@ def test_engines(tool):
     """VORNCRYPT_ENGINE with a name no engine has, or one this processor
     lacks, says so and lists the ones it has, as each alone shows."""
     names = ["avx512", "clmul", "pmull", "portable"]
-    here = [name for name in names
-            if tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": name}).status == 0]
+    # VORNCRYPT_PORTABLE, which a pass of the tests sets, would win over it.
+    engine = lambda name: {"VORNCRYPT_ENGINE": name, "VORNCRYPT_PORTABLE": None}
+    here = [name for name in names if tool.run("crc", "Ada", env=engine(name)).status == 0]
     check("the portable engine runs everywhere", "portable" in here, here)
     listed = "this one has " + ", ".join(here)
-    result = tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": "bogus"})
+    result = tool.run("crc", "Ada", env=engine("bogus"))
     check(f"VORNCRYPT_ENGINE=bogus: {result.err!r}", result.status == 1 and
           "VORNCRYPT_ENGINE=bogus: no engine has that name" in result.err and listed in result.err
           and "out of memory" not in result.err)
     for name in set(names) - set(here):
-        result = tool.run("crc", "Ada", env={"VORNCRYPT_ENGINE": name})
+        result = tool.run("crc", "Ada", env=engine(name))
         check(f"VORNCRYPT_ENGINE={name}, which this processor lacks: {result.err!r}",
               result.status == 1 and "this processor or build lacks that engine" in result.err and
               listed in result.err)
@@ -327,6 +334,46 @@ def test_passphrase_files(tool, work, public_of):
     check("sign --passphrase-fd takes the first line and leaves the rest",
           result.status == 0 and rest == b"left for someone else\n", f"{result!r} {rest!r}")
     return key, other
+
+
+def test_known_encrypted_file(tool, source, work, encryption):
+    """The encrypted key file of the known answers, which docs/tool.md
+    shows: the tool opens it with its passphrase alone, or, in a build
+    without encryption, says it cannot."""
+    fields = next(line.split()[1:] for line in
+                  open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+                  if line.startswith("encrypted_key_text "))
+    passphrase, text = (bytes.fromhex(field).decode() for field in fields)
+    known = {line.split()[0]: line.split()[1] for line in
+             open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+             if line.split()[:1] in (["private_key"], ["public_key"])}
+    license = {line.split()[2]: " ".join(line.split()[3:]) for line in
+               open(os.path.join(source, "bindings", "known_answers.txt"), encoding="utf-8")
+               if line.startswith("license ascii ")}
+    result = tool.run("verify", "--today", "2027-01-01", known["public_key"], "Ada Lovelace",
+                      license["key"])
+    check("a license key is checked, or the build says it cannot check one",
+          (result.status == 0 and result.out.startswith("valid product=7 ")) or
+          (not encryption and result.status == 1 and
+           "this build checks plain keys alone" in result.out), repr(result))
+    check("docs/tool.md shows the known encrypted key file",
+          text in open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read())
+    key = private_file(os.path.join(work, "known_encrypted.key"), text)
+    right = private_file(os.path.join(work, "known_passphrase"), passphrase + "\n")
+    wrong = private_file(os.path.join(work, "known_wrong"), passphrase.upper() + "\n")
+    result = tool.run("pubkey", key)
+    check("pubkey of the known encrypted file, with no passphrase",
+          result.status == 0 and result.out == known["public_key"] + "\n", repr(result))
+    result = tool.run("sign", "--passphrase-file", right, key, "Ada")
+    if not encryption:
+        check("a build without encryption says it cannot read the known file",
+              result.status == 2 and "can neither read nor write" in result.err, repr(result))
+        return
+    check("sign opens the known encrypted file with its passphrase",
+          result.status == 0 and tool.run("verify", known["public_key"], "Ada",
+                                          result.out).status == 0, repr(result))
+    result = tool.run("sign", "--passphrase-file", wrong, key, "Ada")
+    check("and not with another", result.status == 1 and result.out == "", repr(result))
 
 
 class Terminal:
@@ -517,6 +564,7 @@ def main():
             check("a build without encryption says so and names --no-passphrase",
                   probe.status == 2 and "--no-passphrase" in probe.err, repr(probe))
         encrypted = test_passphrase_files(tool, work, public_of) if encryption else None
+        test_known_encrypted_file(tool, source, work, encryption)
         test_public_argument(tool, work, key, public, encrypted)
         licenses = tool.run("sign", "--license", "--product", "1", "--serial", "1", key, "Ada")
         if not emulator:

@@ -35,7 +35,7 @@ int KeyFileError(const std::string& path, const char* action, const KeyFileResul
             return InputError(quoted + " is not a private key file: " + result.detail);
         case KeyFileOutcome::kNoPassphrase:
             return Failure("key file " + quoted +
-                           " is encrypted, and its passphrase was not had: " + result.detail);
+                           " is encrypted, and its passphrase could not be read: " + result.detail);
         case KeyFileOutcome::kWrongPassphrase:
             return Failure("the passphrase is not that of key file " + quoted +
                            " (or its sealed key is damaged)");
