@@ -166,7 +166,7 @@ def test_admin_routes_look_keys_up_issue_revoke_and_keep_to_their_scopes(server,
                 assert reply.status in (200, 201), (route, other, reply.body)
 
 
-def test_the_revocation_list_is_signed_cached_and_served_alike(server, vendor, library):
+def test_the_revocation_list_is_signed_cached_and_served_alike(server, vendor):
     first = request(server.port, "GET", "/v1/revoked")
     assert first.status == 200 and first.headers["cache-control"].startswith("public")
     tag = first.headers["etag"]
