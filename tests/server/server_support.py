@@ -207,3 +207,23 @@ def until(condition, seconds, step=0.05):
         if value or time.monotonic() > deadline:
             return value
         time.sleep(step)
+
+
+def trickle(sock, data):
+    """Sends data a byte a second until the server cuts the connection off
+    (an answer or the end of it), at most len(data) seconds; whether it did."""
+    for byte in data:
+        try:
+            sock.send(bytes([byte]))
+            time.sleep(1)
+            sock.setblocking(False)
+            try:
+                sock.recv(1)  # an answer (408 or 400), or the end: cut off
+                return True
+            except BlockingIOError:
+                pass
+            finally:
+                sock.setblocking(True)
+        except OSError:
+            return True
+    return False

@@ -9,7 +9,7 @@ import time
 
 import pytest
 
-from server_support import Server, Vendor, request, signature
+from server_support import Server, Vendor, request, signature, trickle
 
 GOOD = {"order": "G-1", "name": "Ada Lovelace", "items": [{"license": True, "product": 7}]}
 
@@ -145,23 +145,7 @@ def test_a_client_that_sends_a_byte_a_second_is_cut_off(server):
     # only the deadline on the whole request cuts it off.
     sock.send(b"POST /v1/orders HTTP/1.1\r\nHost: x\r\nX-Slow: ")
     start = time.monotonic()
-    cut = False
-    for _ in range(40):  # at most 40 s; the deadline is 10
-        try:
-            sock.send(b"a")
-            time.sleep(1)
-            sock.setblocking(False)
-            try:
-                sock.recv(1)  # an answer (408 or 400) or the end: cut off
-                cut = True
-                break
-            except BlockingIOError:
-                pass
-            finally:
-                sock.setblocking(True)
-        except OSError:
-            cut = True
-            break
+    cut = trickle(sock, b"a" * 40)  # at most 40 s; the deadline is 10
     sock.close()
     assert cut and time.monotonic() - start < 20
     assert request(server.port, "GET", "/healthz").status == 200

@@ -15,7 +15,8 @@ import time
 
 import pytest
 
-from server_support import REQUEST_SECONDS, SERVER, Server, Vendor, request, signature, verify
+from server_support import (REQUEST_SECONDS, SERVER, Server, Vendor, request, signature, trickle,
+                            verify)
 
 
 @pytest.fixture(scope="module")
@@ -89,22 +90,7 @@ def test_a_client_that_sends_its_hello_a_byte_a_second_is_cut_off(server, certif
     hello = bytes([0x16, 0x03, 0x01, 0x02, 0x00, 0x01, 0x00, 0x01, 0xfc, 0x03, 0x03]) + b"\0" * 40
     sock = socket.create_connection(("127.0.0.1", server.port), timeout=5)
     start = time.monotonic()
-    cut = False
-    for byte in hello:  # at most 51 s; the handshake has 10
-        try:
-            sock.send(bytes([byte]))
-            time.sleep(1)
-            sock.setblocking(False)
-            try:
-                cut = sock.recv(1) == b""
-            except BlockingIOError:
-                pass
-            finally:
-                sock.setblocking(True)
-        except OSError:
-            cut = True
-        if cut:
-            break
+    cut = trickle(sock, hello)  # at most 51 s; the handshake has 10
     sock.close()
     assert cut and time.monotonic() - start < 20
     status, _ = tls_request(server.port, cert, "GET", "/healthz")
