@@ -87,12 +87,15 @@ struct EngineTables {
 };
 
 const CurveTables& TablesFor(const CurveEngine& engine) {
+#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
+    // Built only when asked for, on a processor that has the engine.
+    if (&engine == &kAvx512Engine) {
+        static const EngineTables avx512(kAvx512Engine);
+        return *avx512.tables;
+    }
+#endif
     static const EngineTables clmul(kClmulEngine);
     static const EngineTables portable(kPortableEngine);
-#ifdef VORNCRYPT_HAVE_AVX512_CLMUL
-    static const EngineTables avx512(kAvx512Engine);
-    if (&engine == &kAvx512Engine) return *avx512.tables;
-#endif
     return *(&engine == &kClmulEngine ? clmul : portable).tables;
 }
 
