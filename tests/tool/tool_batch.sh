@@ -29,7 +29,8 @@ run_with_input "$work/mixed" verify "$public" -
 grep -v Zoë "$work/issued" >"$work/all_but_one"
 sed -n 3p "$work/issued" | tr a-f b-fa >>"$work/all_but_one"
 run_with_input "$work/all_but_one" verify "$public" -
-[[ $code == 1 && $out == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
+# A build without SHA-256 says why it calls the wrong key invalid.
+[[ $code == 1 && ${out%%: this build checks plain keys alone *} == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
     fail "batch verify with one invalid key: status $code, stdout '$out'"
 
 if ((code_pages)); then

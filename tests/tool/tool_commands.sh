@@ -25,9 +25,12 @@ check_tool "sign" 0 '^[0-9a-f]{132}$' '^$' sign "$work/key" "Ada Lovelace"
 check_tool "verify valid" 0 '^valid$' '^$' verify "$public" "ADA LOVELACE" "$pair"
 check_tool "verify wrong name" 1 '^invalid$' '^$' verify "$public" "Alan Turing" "$pair"
 run keygen --no-passphrase "$work/other"
-check_tool "verify other key" 1 '^invalid$' '^$' verify "$out" "Ada Lovelace" "$pair"
+# A key under another key pair recovers a value a license could have; a
+# build without SHA-256 says it cannot tell.
+wrong_key='^invalid(: this build checks plain keys alone .*)?$'
+check_tool "verify other key" 1 "$wrong_key" '^$' verify "$out" "Ada Lovelace" "$pair"
 tampered=${pair:0:10}$([[ ${pair:10:1} == 0 ]] && echo 1 || echo 0)${pair:11}
-check_tool "verify tampered pair" 1 '^invalid$' '^$' verify "$public" "Ada Lovelace" "$tampered"
+check_tool "verify tampered pair" 1 "$wrong_key" '^$' verify "$public" "Ada Lovelace" "$tampered"
 
 # A key file written elsewhere may end its lines with CRLF, and one
 # written by hand may lack its last line end.
