@@ -121,9 +121,14 @@ class Server:
         return self
 
     def stop(self):
+        """Stops it as systemd does, with SIGTERM: it must end cleanly, and
+        in a build with the sanitizers without a report."""
         if self.process and self.process.poll() is None:
             self.process.terminate()
-            self.process.wait(timeout=REQUEST_SECONDS)
+            status = self.process.wait(timeout=REQUEST_SECONDS)
+            log = open(self.log, errors="replace").read()
+            assert status == 0, f"the server ended with {status}: {log[-2000:]}"
+            assert "Sanitizer" not in log and "runtime error:" not in log, log[-4000:]
 
     def kill(self):
         if self.process and self.process.poll() is None:

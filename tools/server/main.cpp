@@ -66,6 +66,14 @@ void StopOnSignal(HttpServer& server, const sigset_t& signals) {
 int Serve(const ServerOptions& options) {
     // No core dump and no other process of this user reads the key.
     prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    // Blocked before any thread starts (the storage starts its own), so
+    // that every thread inherits it and SIGTERM comes to the one thread
+    // that waits for it, which stops the server and lets the key be wiped.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     VendorKey key;
     std::string problem = key.Load(options.key_path, PassphraseOf(options));
     if (!problem.empty()) return Fail(problem);
@@ -84,11 +92,6 @@ int Serve(const ServerOptions& options) {
     problem = EnsureList(context);
     if (!problem.empty()) return Fail(problem);
 
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     HttpServer server(context, options.listen);
     problem = server.Bind();
     if (!problem.empty()) return Fail(problem);

@@ -86,7 +86,9 @@ private:
         const auto found = prepared_.find(text);
         if (found != prepared_.end()) return found->second;
         const std::string name = "s" + std::to_string(prepared_.size());
-        Check(PQprepare(connection_, name.c_str(), text, parameters, nullptr));
+        PGresult* prepared = PQprepare(connection_, name.c_str(), text, parameters, nullptr);
+        Check(prepared);
+        PQclear(prepared);
         return prepared_.emplace(text, name).first->second;
     }
 
