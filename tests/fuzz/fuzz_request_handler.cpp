@@ -1,7 +1,8 @@
 // Arbitrary requests into the key server's handler, on every route, over a
-// SQLite database on a tmpfs. The first byte picks the route, the second
-// how the request is made (a valid order signature or none, which token,
-// the answer's format, the method); the rest is the route's query or
+// SQLite database on a tmpfs. The first byte picks the route and its
+// method, the second how the request is made (an order's signature, valid,
+// wrong or stale, or none; which token; the answer's format); the rest is
+// the route's query or
 // serial, a line end, and the body. Orders are signed as a store signs
 // them, so that the fuzzer reaches past the signature into the orders'
 // reading and their storage.
@@ -40,7 +41,6 @@ const char* const kTokens[] = {"read,issue,revoke,metrics token-of-every-scope",
 
 // The server's parts, made once for the whole run.
 struct Server {
-    std::string folder;
     VendorKey key;
     std::unique_ptr<Storage> storage;
     Metrics metrics;
@@ -48,8 +48,19 @@ struct Server {
     std::unique_ptr<ServerContext> context;
 };
 
+// The run's folder, removed at its end, and when a check fails.
+std::string folder;
+
+void RemoveFolder() {
+    if (folder.empty()) return;
+    const std::string command = "rm -rf '" + folder + "'";
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "cannot remove %s\n", folder.c_str());
+}
+
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "fuzz_request_handler: %s\n", what);
+    RemoveFolder();
     std::abort();
 }
 
@@ -65,10 +76,10 @@ Server& TheServer() {
     static Server* server = [] {
         if (VornCrypt_Init() != 0) Fail("VornCrypt_Init failed");
         auto* made = new Server;
-        made->folder = MakeFolder();
+        folder = MakeFolder();
         BigNumber private_key;
         ParseHex(kPrivateKey, private_key);
-        const std::string key_path = made->folder + "/vendor.key";
+        const std::string key_path = folder + "/vendor.key";
         const PassphraseSource none = [](Passphrase&) { return std::string("none"); };
         if (WriteKeyFile(key_path.c_str(), private_key, nullptr, false).outcome !=
                 KeyFileOutcome::kOk ||
@@ -77,7 +88,7 @@ Server& TheServer() {
         }
         std::string tokens;
         for (const char* line : kTokens) tokens += std::string(line) + "\n";
-        const std::string token_path = made->folder + "/admin.tokens";
+        const std::string token_path = folder + "/admin.tokens";
         std::vector<AdminToken> admin;
         if (CreatePrivateFile(token_path.c_str(), tokens.data(), tokens.size()).outcome !=
                 KeyFileOutcome::kOk ||
@@ -86,16 +97,11 @@ Server& TheServer() {
         }
         std::vector<int> applied;
         std::string problem;
-        made->storage =
-            OpenStorage("sqlite:" + made->folder + "/keys.db", 1, false, applied, problem);
+        made->storage = OpenStorage("sqlite:" + folder + "/keys.db", 1, false, applied, problem);
         if (made->storage == nullptr) Fail(problem.c_str());
         made->context = std::make_unique<ServerContext>(ServerContext{
             made->key, {kSecret}, admin, *made->storage, made->metrics, made->limiter});
-        std::atexit([] {
-            const std::string command = "rm -rf '" + TheServer().folder + "'";
-            if (std::system(command.c_str()) != 0)
-                std::fprintf(stderr, "cannot remove the folder\n");
-        });
+        std::atexit(RemoveFolder);
         return made;
     }();
     return *server;
@@ -105,18 +111,27 @@ const char* const kPaths[] = {"/v1/orders",  "/v1/keys", "/v1/keys/", "/v1/keys/
                               "/v1/revoked", "/healthz", "/metrics",  ""};
 const char* const kMethods[] = {"GET", "POST", "PUT", "DELETE"};
 
-// The bits of the second byte.
-constexpr unsigned kSigned = 1;        // a valid order signature
-constexpr unsigned kTokenShift = 1;    // 2 bits: none, every scope, read alone, a wrong one
-constexpr unsigned kText = 8;          // Accept: text/plain
-constexpr unsigned kCondition = 0x10;  // If-None-Match: the query text
-constexpr unsigned kMethod = 0x20;     // the method of the top 2 bits, not the route's own
+// The bits of the first byte: the route, and a method not the route's own.
+constexpr unsigned kRoutes = 7;
+constexpr unsigned kMethod = 8;  // the method of the next 2 bits
+constexpr unsigned kMethodShift = 4;
+// And of the second.
+constexpr unsigned kSignature = 3;  // 2 bits: none, valid, of another body, stale
+constexpr unsigned kValid = 1;
+constexpr unsigned kTokenShift = 2;    // 2 bits: none, every scope, read alone, a wrong one
+constexpr unsigned kText = 0x10;       // Accept: text/plain
+constexpr unsigned kCondition = 0x20;  // If-None-Match: the query text
 
 // The method each route is meant for, so that most inputs reach its body.
-const char* MethodOf(unsigned route, unsigned how) {
-    if (how & kMethod) return kMethods[how >> 6];
+const char* MethodOf(unsigned route, unsigned choice) {
+    if (choice & kMethod) return kMethods[choice >> kMethodShift & 3];
     static const char* const kMeant[] = {"POST", "GET", "POST", "POST", "GET", "GET", "GET", "GET"};
     return kMeant[route];
+}
+
+// VornCrypt-Signature as a store sends it, at time t, of body.
+std::string SignatureOf(int64_t t, const std::string& body) {
+    return "t=" + std::to_string(t) + ",v1=" + OrderSignatureHex(kSecret, t, body);
 }
 
 // The query "a=b&c=d" as decoded fields; httplib decodes them likewise.
@@ -136,12 +151,12 @@ Fields QueryOf(const std::string& text) {
 }
 
 HttpRequest RequestOf(const uint8_t* data, size_t size) {
-    const unsigned route = data[0] % 8, how = data[1];
+    const unsigned route = data[0] & kRoutes, how = data[1];
     const std::string rest(reinterpret_cast<const char*>(data + 2), size - 2);
     const size_t line = rest.find('\n');
     const std::string head = rest.substr(0, line);
     HttpRequest request;
-    request.method = MethodOf(route, how);
+    request.method = MethodOf(route, data[0]);
     request.client = "127.0.0.1";
     request.body = line == std::string::npos ? "" : rest.substr(line + 1);
     request.path = kPaths[route];
@@ -152,11 +167,13 @@ HttpRequest RequestOf(const uint8_t* data, size_t size) {
     } else {
         request.query = QueryOf(head);
     }
-    if (route == 0 && (how & kSigned) != 0) {
-        const int64_t t = Now();
-        request.headers.emplace_back(
-            "VornCrypt-Signature",
-            "t=" + std::to_string(t) + ",v1=" + OrderSignatureHex(kSecret, t, request.body));
+    const unsigned signature = how & kSignature;
+    if (route == 0 && signature != 0) {
+        const int64_t now = Now();
+        request.headers.emplace_back("VornCrypt-Signature",
+                                     signature == kValid ? SignatureOf(now, request.body)
+                                     : signature == 2    ? SignatureOf(now, request.body + " ")
+                                                         : SignatureOf(now - 301, request.body));
     }
     const unsigned token = how >> kTokenShift & 3;
     if (token != 0) {
@@ -168,26 +185,35 @@ HttpRequest RequestOf(const uint8_t* data, size_t size) {
     return request;
 }
 
-// Whether the request carried text where an answer may give it back (a
-// name, an order id, a revocation's reason): not in its credentials.
-bool Carried(const HttpRequest& request, const std::string& text) {
-    bool carried = request.body.find(text) != std::string::npos ||
-                   request.path.find(text) != std::string::npos;
-    for (const auto& field : request.query) carried |= field.second.find(text) != std::string::npos;
-    return carried;
+const char* const kSecrets[] = {kSecret, kPrivateKey, "token-of-every-scope",
+                                "token-that-reads-alone"};
+
+// Whether the request carries a secret where the server keeps what it is
+// given or gives it back (a name, an order id, a revocation's reason),
+// not as a credential. Such a request is not sent: then any secret in any
+// answer, now or later, is one the server let out.
+bool CarriesASecret(const HttpRequest& request) {
+    for (const char* secret : kSecrets) {
+        bool carried = request.body.find(secret) != std::string::npos ||
+                       request.path.find(secret) != std::string::npos;
+        for (const auto& field : request.query) {
+            carried |= (field.first + "=" + field.second).find(secret) != std::string::npos;
+        }
+        const std::string* condition = request.Header("If-None-Match");
+        carried |= condition != nullptr && condition->find(secret) != std::string::npos;
+        if (carried) return true;
+    }
+    return false;
 }
 
-void CheckAnswer(const HttpRequest& request, const HttpResponse& response) {
+void CheckAnswer(const HttpResponse& response) {
     static const int kStatuses[] = {200, 201, 304, 400, 401, 403, 404,
                                     405, 409, 413, 429, 500, 503};
     bool known = false;
     for (const int status : kStatuses) known |= response.status == status;
     if (!known) Fail("a status no route gives");
     if (response.status == 500) Fail("the handler failed");
-    for (const std::string& secret :
-         {std::string(kSecret), std::string(kPrivateKey), std::string("token-of-every-scope"),
-          std::string("token-that-reads-alone")}) {
-        if (Carried(request, secret)) continue;
+    for (const char* secret : kSecrets) {
         if (response.body.find(secret) != std::string::npos) Fail("a secret in an answer");
         for (const auto& header : response.headers) {
             if (header.second.find(secret) != std::string::npos) Fail("a secret in a header");
@@ -208,17 +234,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     Server& server = TheServer();
     HttpRequest request = RequestOf(data, size);
+    if (CarriesASecret(request)) return 0;
     const HttpResponse response = HandleRequest(*server.context, request);
-    CheckAnswer(request, response);
+    CheckAnswer(response);
     // An order answered with keys is answered alike when a store sends it
     // again, signed anew (another time, so no replay).
-    if (request.path == "/v1/orders" && response.status == 200 && (data[1] & kSigned) != 0) {
-        const int64_t t = Now() + 1;
+    if (request.path == "/v1/orders" && response.status == 200) {
         for (auto& header : request.headers) {
-            if (header.first == "VornCrypt-Signature") {
-                header.second =
-                    "t=" + std::to_string(t) + ",v1=" + OrderSignatureHex(kSecret, t, request.body);
-            }
+            if (header.first == "VornCrypt-Signature")
+                header.second = SignatureOf(Now() + 1, request.body);
         }
         const HttpResponse again = HandleRequest(*server.context, request);
         if (again.status != 200 || again.body != response.body) {
