@@ -33,7 +33,8 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         key = os.path.join(work, "key")
-        subprocess.run([arguments.tool, "keygen", key], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run([arguments.tool, "keygen", "--no-passphrase", key], check=True,
+                       stdout=subprocess.DEVNULL)
         names = os.path.join(work, "names")
         with open(names, "w", encoding="utf-8") as file:
             file.writelines(f"Customer {i:06d}\n" for i in range(arguments.names))

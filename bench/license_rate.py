@@ -27,7 +27,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as work:
         key = os.path.join(work, "key")
-        public = subprocess.run([arguments.tool, "keygen", key], check=True,
+        public = subprocess.run([arguments.tool, "keygen", "--no-passphrase", key], check=True,
                                 capture_output=True, text=True).stdout.strip()
 
         def tool(words, text):

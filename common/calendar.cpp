@@ -39,22 +39,42 @@ Civil CivilFromDays(int64_t days) {
 
 }  // namespace
 
-bool ParseDay(std::string_view text, int64_t& day) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+std::string ReadDay(std::string_view text, int64_t& day) {
+    const std::string quoted = "'" + std::string(text) + "'";
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return quoted + " is no day: a day is written YYYY-MM-DD";
+    }
     unsigned parts[3] = {0, 0, 0};
     const size_t starts[3] = {0, 5, 8};
     const size_t lengths[3] = {4, 2, 2};
     for (int i = 0; i < 3; ++i) {
         for (size_t j = starts[i]; j < starts[i] + lengths[i]; ++j) {
-            if (text[j] < '0' || text[j] > '9') return false;
+            if (text[j] < '0' || text[j] > '9') {
+                return quoted + " is no day: a day is written YYYY-MM-DD";
+            }
             parts[i] = parts[i] * 10 + static_cast<unsigned>(text[j] - '0');
         }
     }
-    if (parts[0] < 1970 || parts[1] < 1 || parts[1] > 12 || parts[2] < 1) return false;
-    day = DaysFromCivil(parts[0], parts[1], parts[2]);
-    // A day past the month's end lands in the next month.
-    return CivilFromDays(day).day == parts[2];
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    const std::string named(text);
+    if (parts[0] < 1970) return named + ": days are counted from 1970-01-01, and this is before it";
+    if (parts[1] < 1 || parts[1] > 12) return named + ": the month is 01 to 12";
+    // The first day of the next month, less one, is this month's last.
+    const int64_t first = DaysFromCivil(parts[0], parts[1], 1);
+    const int64_t next = parts[1] == 12 ? DaysFromCivil(parts[0] + 1, 1, 1)
+                                        : DaysFromCivil(parts[0], parts[1] + 1, 1);
+    const int64_t length = next - first;
+    if (parts[2] < 1 || parts[2] > length) {
+        return named + ": " + kMonths[parts[1] - 1] + " " + std::to_string(parts[0]) + " has " +
+               std::to_string(length) + " days";
+    }
+    day = first + parts[2] - 1;
+    return {};
 }
+
+bool ParseDay(std::string_view text, int64_t& day) { return ReadDay(text, day).empty(); }
 
 std::string FormatDay(int64_t day) {
     const Civil civil = CivilFromDays(day);

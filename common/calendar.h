@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-// False unless text is a real date YYYY-MM-DD in the years 1970 to 9999.
+// Empty when text is a real date YYYY-MM-DD in the years 1970 to 9999,
+// read into day; else what is wrong with it, the day named
+// ("2027-02-30: February 2027 has 28 days").
+std::string ReadDay(std::string_view text, int64_t& day);
 bool ParseDay(std::string_view text, int64_t& day);
 std::string FormatDay(int64_t day);
 

@@ -6,11 +6,13 @@
 #include <functional>
 #include <string>
 
-// Opens path (created empty, for its owner alone, when missing), waits for
-// the lock, reads it whole and lets change replace the text, then writes
-// it back through to the disk. change gives empty to go on, or a reason to
-// leave the file as it was. Empty when done, else the reason.
+// Opens path (when missing, created empty for its owner alone if create
+// says so, else refused), waits for the lock, reads it whole and lets
+// change replace the text, then writes it back through to the disk.
+// change gives empty to go on, or a reason to leave the file as it was.
+// Empty when done, else the reason.
 std::string ChangeLockedFile(const std::string& path,
-                             const std::function<std::string(std::string& text)>& change);
+                             const std::function<std::string(std::string& text)>& change,
+                             bool create = true);
 
 #endif

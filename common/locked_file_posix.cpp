@@ -37,8 +37,9 @@ std::string WriteAll(int fd, const std::string& text) {
 }  // namespace
 
 std::string ChangeLockedFile(const std::string& path,
-                             const std::function<std::string(std::string& text)>& change) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                             const std::function<std::string(std::string& text)>& change,
+                             bool create) {
+    const int fd = open(path.c_str(), O_RDWR | (create ? O_CREAT : 0) | O_CLOEXEC, 0600);
     if (fd < 0) return SystemError("open", path);
     std::string problem;
     int locked;

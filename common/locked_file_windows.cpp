@@ -40,10 +40,11 @@ std::string ReadAndChange(HANDLE file, const std::string& path,
 }  // namespace
 
 std::string ChangeLockedFile(const std::string& path,
-                             const std::function<std::string(std::string& text)>& change) {
-    const HANDLE file = CreateFileW(Widened(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+                             const std::function<std::string(std::string& text)>& change,
+                             bool create) {
+    const HANDLE file = CreateFileW(
+        Widened(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        nullptr, create ? OPEN_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return Failed("open", path);
     OVERLAPPED whole{};
     std::string problem;

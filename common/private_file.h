@@ -21,4 +21,12 @@ KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t siz
 // regular or that others may access.
 KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size);
 
+// The same for a file anyone may read, such as a public key's: only a
+// regular file is read.
+KeyFileResult ReadPublicFile(const char* path, char* bytes, size_t capacity, size_t& size);
+
+// Puts a new file that anyone may read in path's place, as
+// ReplacePrivateFile does; path need not exist.
+KeyFileResult ReplacePublicFile(const char* path, const char* bytes, size_t size);
+
 #endif

@@ -43,12 +43,18 @@ bool WriteAll(int fd, const char* bytes, size_t size) {
     return true;
 }
 
+KeyFileResult RegularFile(int fd, struct stat& status) {
+    if (fstat(fd, &status) != 0) return SystemError(errno);
+    if (!S_ISREG(status.st_mode)) return {KeyFileOutcome::kNotARegularFile, {}, {}};
+    return Ok();
+}
+
 // As ssh does for its keys: any right for the group or for others is one
 // too many.
 KeyFileResult Examine(int fd) {
     struct stat status;
-    if (fstat(fd, &status) != 0) return SystemError(errno);
-    if (!S_ISREG(status.st_mode)) return {KeyFileOutcome::kNotARegularFile, {}, {}};
+    KeyFileResult result = RegularFile(fd, status);
+    if (result.outcome != KeyFileOutcome::kOk) return result;
     if ((status.st_mode & 077) != 0) {
         char mode[16];
         std::snprintf(mode, sizeof mode, "mode %04o",
@@ -72,12 +78,10 @@ KeyFileResult ReadAll(int fd, char* bytes, size_t capacity, size_t& size) {
     return Ok();
 }
 
-}  // namespace
-
-// O_EXCL also refuses a symbolic link in the file's place, so the key can
-// never be written through one.
-KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size) {
-    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+// O_EXCL also refuses a symbolic link in the file's place, so nothing is
+// ever written through one.
+KeyFileResult CreateFileWith(const char* path, mode_t mode, const char* bytes, size_t size) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
     if (fd < 0) return SystemError(errno);
     bool written = WriteAll(fd, bytes, size) && fsync(fd) == 0;
     int error = errno;
@@ -92,9 +96,9 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
     return Ok();
 }
 
-KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
+KeyFileResult ReplaceFileWith(const char* path, mode_t mode, const char* bytes, size_t size) {
     const std::string written = std::string(path) + ".new";
-    KeyFileResult result = CreatePrivateFile(written.c_str(), bytes, size);
+    KeyFileResult result = CreateFileWith(written.c_str(), mode, bytes, size);
     if (result.outcome != KeyFileOutcome::kOk) {
         result.detail = "'" + written + "': " + result.detail;  // a file left by another run
         return result;
@@ -104,6 +108,20 @@ KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t siz
         unlink(written.c_str());
     }
     return result;
+}
+
+}  // namespace
+
+KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size) {
+    return CreateFileWith(path, 0600, bytes, size);
+}
+
+KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
+    return ReplaceFileWith(path, 0600, bytes, size);
+}
+
+KeyFileResult ReplacePublicFile(const char* path, const char* bytes, size_t size) {
+    return ReplaceFileWith(path, 0644, bytes, size);
 }
 
 // O_NONBLOCK makes opening a FIFO return at once; on a regular file it
@@ -116,6 +134,16 @@ KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, si
     if (result.outcome == KeyFileOutcome::kAccessibleByOthers) {
         result.remedy = "chmod 600 " + ShellWord(path);
     }
+    close(fd);
+    return result;
+}
+
+KeyFileResult ReadPublicFile(const char* path, char* bytes, size_t capacity, size_t& size) {
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return SystemError(errno);
+    struct stat status;
+    KeyFileResult result = RegularFile(fd, status);
+    if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(fd, bytes, capacity, size);
     close(fd);
     return result;
 }

@@ -97,13 +97,6 @@ KeyFileResult CheckAccessList(HANDLE file) {
     return result;
 }
 
-// A pipe or a device opens at once, so its type can be refused before any
-// read could wait on it.
-KeyFileResult Examine(HANDLE file) {
-    if (GetFileType(file) != FILE_TYPE_DISK) return {KeyFileOutcome::kNotARegularFile, {}, {}};
-    return CheckAccessList(file);
-}
-
 KeyFileResult ReadAll(HANDLE file, char* bytes, size_t capacity, size_t& size) {
     size = 0;
     while (size < capacity) {
@@ -115,6 +108,51 @@ KeyFileResult ReadAll(HANDLE file, char* bytes, size_t capacity, size_t& size) {
         size += got;
     }
     return Ok();
+}
+
+// Creates path, which must not exist, with the given security (null for
+// what the folder hands down).
+KeyFileResult CreateFileWith(const char* path, SECURITY_ATTRIBUTES* attributes, const char* bytes,
+                             size_t size) {
+    const std::wstring wide_path = WidePath(path);
+    const HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_WRITE, 0, attributes, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
+    DWORD put = 0;
+    bool written = WriteFile(file, bytes, static_cast<DWORD>(size), &put, nullptr) && put == size &&
+                   FlushFileBuffers(file);
+    DWORD error = GetLastError();
+    if (!CloseHandle(file) && written) {
+        written = false;
+        error = GetLastError();
+    }
+    if (!written) {
+        DeleteFileW(wide_path.c_str());
+        return SystemError(error);
+    }
+    return Ok();
+}
+
+KeyFileResult PutInPlace(const char* path,
+                         KeyFileResult (*create)(const char*, const char*, size_t),
+                         const char* bytes, size_t size) {
+    const std::string written = std::string(path) + ".new";
+    KeyFileResult result = create(written.c_str(), bytes, size);
+    if (result.outcome != KeyFileOutcome::kOk) {
+        result.detail = "'" + written + "': " + result.detail;  // a file left by another run
+        return result;
+    }
+    const std::wstring wide_written = WidePath(written.c_str());
+    if (!MoveFileExW(wide_written.c_str(), WidePath(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        result = SystemError(GetLastError());
+        DeleteFileW(wide_written.c_str());
+    }
+    return result;
+}
+
+KeyFileResult CreatePublicFile(const char* path, const char* bytes, size_t size) {
+    return CreateFileWith(path, nullptr, bytes, size);
 }
 
 }  // namespace
@@ -137,48 +175,42 @@ KeyFileResult CreatePrivateFile(const char* path, const char* bytes, size_t size
         return SystemError(GetLastError());
     }
     SECURITY_ATTRIBUTES attributes{sizeof attributes, &descriptor, FALSE};
-    const std::wstring wide_path = WidePath(path);
-    const HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
-    DWORD put = 0;
-    bool written = WriteFile(file, bytes, static_cast<DWORD>(size), &put, nullptr) && put == size &&
-                   FlushFileBuffers(file);
-    DWORD error = GetLastError();
-    if (!CloseHandle(file) && written) {
-        written = false;
-        error = GetLastError();
-    }
-    if (!written) {
-        DeleteFileW(wide_path.c_str());
-        return SystemError(error);
-    }
-    return Ok();
+    return CreateFileWith(path, &attributes, bytes, size);
 }
 
 KeyFileResult ReplacePrivateFile(const char* path, const char* bytes, size_t size) {
-    const std::string written = std::string(path) + ".new";
-    KeyFileResult result = CreatePrivateFile(written.c_str(), bytes, size);
-    if (result.outcome != KeyFileOutcome::kOk) {
-        result.detail = "'" + written + "': " + result.detail;  // a file left by another run
-        return result;
-    }
-    const std::wstring wide_written = WidePath(written.c_str());
-    if (!MoveFileExW(wide_written.c_str(), WidePath(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        result = SystemError(GetLastError());
-        DeleteFileW(wide_written.c_str());
-    }
-    return result;
+    return PutInPlace(path, CreatePrivateFile, bytes, size);
 }
 
-KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
+KeyFileResult ReplacePublicFile(const char* path, const char* bytes, size_t size) {
+    return PutInPlace(path, CreatePublicFile, bytes, size);
+}
+
+namespace {
+
+// A pipe or a device opens at once, so its type is refused before any
+// read could wait on it.
+KeyFileResult ReadFileWith(const char* path, bool private_file, char* bytes, size_t capacity,
+                           size_t& size) {
     const HANDLE file =
         CreateFileW(WidePath(path).c_str(), GENERIC_READ | READ_CONTROL, FILE_SHARE_READ, nullptr,
                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return SystemError(GetLastError());
-    KeyFileResult result = Examine(file);
+    KeyFileResult result = GetFileType(file) != FILE_TYPE_DISK
+                               ? KeyFileResult{KeyFileOutcome::kNotARegularFile, {}, {}}
+                           : private_file ? CheckAccessList(file)
+                                          : Ok();
     if (result.outcome == KeyFileOutcome::kOk) result = ReadAll(file, bytes, capacity, size);
     CloseHandle(file);
     return result;
+}
+
+}  // namespace
+
+KeyFileResult ReadPrivateFile(const char* path, char* bytes, size_t capacity, size_t& size) {
+    return ReadFileWith(path, true, bytes, capacity, size);
+}
+
+KeyFileResult ReadPublicFile(const char* path, char* bytes, size_t capacity, size_t& size) {
+    return ReadFileWith(path, false, bytes, capacity, size);
 }

@@ -10,5 +10,7 @@ using Sha256Digest = std::array<uint8_t, 32>;
 
 // False only when the platform's provider fails.
 bool Sha256(std::string_view data, Sha256Digest& digest);
+// False in a build without SHA-256, which checks and issues no licenses.
+bool Sha256Available();
 
 #endif

@@ -30,3 +30,5 @@ bool Sha256(std::string_view data, Sha256Digest& digest) {
                provider, nullptr, 0, reinterpret_cast<PUCHAR>(const_cast<char*>(data.data())),
                static_cast<ULONG>(data.size()), digest.data(), static_cast<ULONG>(digest.size())));
 }
+
+bool Sha256Available() { return Sha256Provider() != nullptr; }

@@ -1,7 +1,8 @@
 /* The C helper for license keys against the built library: the license
  * vectors of known_answers.txt (values, keys and statuses), the attacks a
  * license must withstand, and licenses of random fields and names issued
- * and checked again.
+ * and checked again; the signed revocation lists of known_answers.txt,
+ * and every bit of a signed list flipped.
  *
  * Usage: license_test KNOWN_ANSWERS */
 #include <stdio.h>
@@ -36,6 +37,26 @@ typedef struct Vector {
 
 static Vector vectors[kMostVectors];
 static int vector_count;
+
+enum { kMostLists = 4, kListSize = 512, kMostListSerials = 8 };
+
+/* A signed revocation list of the known answers. */
+typedef struct List {
+    char id[16];
+    VornCryptRevocationList facts;
+    char body[kListSize];
+    size_t body_size;
+    uint32_t serials[kMostListSerials];
+    size_t serial_count;
+    BigNumber one_time, value;
+    char signature[200];
+    char tampered[2][kListSize];
+    size_t tampered_size[2];
+    int tampered_count;
+} List;
+
+static List lists[kMostLists];
+static int list_count;
 static BigNumber private_key, public_key;
 static int failures;
 
@@ -70,6 +91,17 @@ static void BytesFromHex(const char* hex, char* text) {
         text[i] = (char)byte;
     }
     text[i < kNameSize ? i : kNameSize - 1] = '\0';
+}
+
+/* Hex bytes into bytes; their count. */
+static size_t RawFromHex(const char* hex, char* bytes, size_t capacity) {
+    size_t i, length = strlen(hex) / 2;
+    for (i = 0; i < length && i < capacity; ++i) {
+        unsigned byte;
+        sscanf(hex + 2 * i, "%2x", &byte);
+        bytes[i] = (char)byte;
+    }
+    return i;
 }
 
 static int32_t ParseDay(const char* text) {
@@ -146,6 +178,47 @@ static void ReadField(Vector* vector, const char* field, const char* text) {
     }
 }
 
+static List* ListOf(const char* id) {
+    int i;
+    for (i = 0; i < list_count; ++i) {
+        if (strcmp(lists[i].id, id) == 0) return &lists[i];
+    }
+    if (list_count == kMostLists) return NULL;
+    memset(&lists[list_count], 0, sizeof lists[list_count]);
+    strcpy(lists[list_count].id, id);
+    return &lists[list_count++];
+}
+
+/* Minutes since 1970-01-01 00:00 UTC of YYYY-MM-DDTHH:MMZ. */
+static uint32_t ParseMinute(const char* text) {
+    int year, month, day, hour, minute;
+    if (sscanf(text, "%d-%d-%dT%d:%dZ", &year, &month, &day, &hour, &minute) != 5) return 0;
+    return (uint32_t)VornCryptLicense_Day(year, month, day) * 1440u + (uint32_t)(hour * 60 + minute);
+}
+
+static void ReadListField(List* list, const char* field, const char* text) {
+    if (strcmp(field, "revision") == 0) list->facts.revision = (uint32_t)strtoul(text, NULL, 10);
+    if (strcmp(field, "count") == 0) list->facts.count = (uint32_t)strtoul(text, NULL, 10);
+    if (strcmp(field, "minute") == 0) list->facts.minute = ParseMinute(text);
+    if (strcmp(field, "body") == 0) list->body_size = RawFromHex(text, list->body, kListSize);
+    if (strcmp(field, "one_time") == 0) FromHex(text, &list->one_time);
+    if (strcmp(field, "value") == 0) FromHex(text, &list->value);
+    if (strcmp(field, "signature") == 0) strncpy(list->signature, text, sizeof list->signature - 1);
+    if (strcmp(field, "serials") == 0 && strcmp(text, "-") != 0) {
+        const char* at = text;
+        while (*at != '\0' && list->serial_count < kMostListSerials) {
+            list->serials[list->serial_count++] = (uint32_t)strtoul(at, NULL, 10);
+            at += strcspn(at, ",");
+            at += *at == ',';
+        }
+    }
+    if (strcmp(field, "tampered") == 0 && list->tampered_count < 2) {
+        list->tampered_size[list->tampered_count] =
+            RawFromHex(text, list->tampered[list->tampered_count], kListSize);
+        ++list->tampered_count;
+    }
+}
+
 static int ReadKnownAnswers(const char* path) {
     char line[1024], keyword[32], id[16], field[32], hex[80];
     FILE* file = fopen(path, "r");
@@ -161,9 +234,13 @@ static int ReadKnownAnswers(const char* path) {
             Vector* vector = VectorOf(id);
             if (vector != NULL) ReadField(vector, field, line + used);
         }
+        if (sscanf(line, "revocation %15s %31s %n", id, field, &used) == 2 && used > 0) {
+            List* list = ListOf(id);
+            if (list != NULL) ReadListField(list, field, line + used);
+        }
     }
     fclose(file);
-    return vector_count > 0 && public_key.word[0] > 0;
+    return vector_count > 0 && list_count > 0 && public_key.word[0] > 0;
 }
 
 static int SameFields(const VornCryptLicense* a, const VornCryptLicense* b) {
@@ -212,6 +289,66 @@ static void TestKnownAnswers(void) {
                    "the key for another name", vector->id);
         }
     }
+}
+
+/* What a recovered value reads as: each vector's value its license (or
+ * its newer version, with the version), a plain value plain, and the
+ * value read for another name nothing; the recovered value of each key
+ * is the vector's value. */
+static void TestRead(void) {
+    int v;
+    for (v = 0; v < vector_count; ++v) {
+        const Vector* vector = &vectors[v];
+        VornCryptLicense read;
+        BigNumber value, plain;
+        int version = -1;
+        const VornCryptValueKind kind =
+            VornCryptLicense_Read(&vector->value, vector->name, &read, &version);
+        Expect(version == vector->version, "the version read", vector->id);
+        if (vector->version == 1) {
+            Expect(kind == VORNCRYPT_VALUE_LICENSE && SameFields(&read, &vector->fields),
+                   "a license read with its fields", vector->id);
+        } else {
+            Expect(kind == VORNCRYPT_VALUE_UNKNOWN_VERSION, "another version read", vector->id);
+        }
+        Expect(VornCryptLicense_Read(&vector->value, "Someone Else", NULL, NULL) ==
+                   VORNCRYPT_VALUE_NONE,
+               "a license read for another name", vector->id);
+        Expect(VornCryptLicense_Recover(&public_key, vector->key, &value) &&
+                   SameNumber(&value, &vector->value),
+               "the value recovered from the key", vector->id);
+        memset(&plain, 0, sizeof plain);
+        plain.word[0] = 2;
+        plain.word[1] = 0xffff;
+        plain.word[2] = 0xffff;
+        Expect(VornCryptLicense_Read(&plain, vector->name, NULL, NULL) == VORNCRYPT_VALUE_PLAIN,
+               "2^32 - 1 reads as a plain key's value", vector->id);
+    }
+    Expect(!VornCryptLicense_Recover(&public_key, "not a key", NULL) &&
+               VornCryptLicense_Read(NULL, "Ada", NULL, NULL) == VORNCRYPT_VALUE_NONE,
+           "nothing recovered or read without a key or a value", "read");
+}
+
+/* Issuing refuses what its header says it refuses, with a zero one-time
+ * number, one of n (0 mod n) or a private key of zero. */
+static void TestIssueRefusals(void) {
+    static const BigNumber kOrderNumber = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0xce9b,
+                                            0x6b68, 0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100,
+                                            0x1004, 0x0040, 0x0001}};
+    BigNumber zero;
+    char key[133];
+    const Vector* vector = &vectors[0];
+    memset(&zero, 0, sizeof zero);
+    Expect(!VornCryptLicense_Issue(&private_key, &zero, vector->name, &vector->fields, key),
+           "a zero one-time number is refused", "issue");
+    Expect(!VornCryptLicense_Issue(&private_key, &kOrderNumber, vector->name, &vector->fields, key),
+           "a one-time number of n is refused", "issue");
+    Expect(!VornCryptLicense_Issue(&zero, &vector->one_time, vector->name, &vector->fields, key),
+           "a zero private key is refused", "issue");
+    Expect(VornCryptLicense_Issue(&private_key, &vector->one_time, vector->name, &vector->fields,
+                                  key) &&
+               strcmp(key, vector->key) == 0,
+           "the vector's own issue still works", "issue");
 }
 
 /* A small generator of its own, so that every run sees the same cases. */
@@ -402,6 +539,68 @@ static void TestRandomLicenses(void) {
     }
 }
 
+/* The whole list: its body and then its signature line. */
+static size_t WholeList(const List* list, const char* line, char* text) {
+    const size_t line_size = strlen(line);
+    memcpy(text, list->body, list->body_size);
+    memcpy(text + list->body_size, line, line_size);
+    return list->body_size + line_size;
+}
+
+static void TestKnownLists(void) {
+    int l;
+    for (l = 0; l < list_count; ++l) {
+        const List* list = &lists[l];
+        char line[VORNCRYPT_LIST_SIGNATURE_SIZE], text[kListSize + VORNCRYPT_LIST_SIGNATURE_SIZE];
+        char expected[VORNCRYPT_LIST_SIGNATURE_SIZE];
+        uint32_t serials[kMostListSerials];
+        VornCryptRevocationList read;
+        BigNumber value;
+        size_t size, i;
+        int t;
+        Expect(VornCryptRevocation_Value(&list->facts, list->body, list->body_size, &value) &&
+                   SameNumber(&value, &list->value),
+               "the list's value", list->id);
+        snprintf(expected, sizeof expected, "# signature %.132s\n", list->signature);
+        Expect(VornCryptRevocation_Sign(&private_key, &list->one_time, list->body,
+                                        list->body_size, &list->facts, line) &&
+                   strcmp(line, expected) == 0,
+               "the list's signature line", list->id);
+        size = WholeList(list, expected, text);
+        memset(&read, 0, sizeof read);
+        Expect(VornCryptRevocation_Check(&public_key, text, size, &read, serials,
+                                         kMostListSerials) == VORNCRYPT_LIST_VALID &&
+                   read.revision == list->facts.revision && read.count == list->facts.count &&
+                   read.minute == list->facts.minute && read.count == list->serial_count,
+               "the signed list checks, with its facts", list->id);
+        for (i = 0; i < list->serial_count && i < read.count; ++i) {
+            Expect(serials[i] == list->serials[i], "the list's serials in order", list->id);
+        }
+        Expect(VornCryptRevocation_Check(&public_key, text, size, &read, NULL, 0) ==
+                   VORNCRYPT_LIST_VALID,
+               "a list checks without room for its serials", list->id);
+        Expect(VornCryptRevocation_Check(&public_key, list->body, list->body_size, &read, NULL,
+                                         0) == VORNCRYPT_LIST_UNSIGNED,
+               "the body alone is unsigned", list->id);
+        for (t = 0; t < list->tampered_count; ++t) {
+            Expect(VornCryptRevocation_Check(&public_key, list->tampered[t],
+                                             list->tampered_size[t], &read, NULL,
+                                             0) == VORNCRYPT_LIST_INVALID,
+                   "a tampered list is invalid", list->id);
+        }
+        /* Every bit of the whole list flipped: no change passes, and a
+         * change to the signature line's label makes it unsigned at most. */
+        for (i = 0; i < 8 * size; ++i) {
+            VornCryptListStatus status;
+            text[i / 8] = (char)(text[i / 8] ^ (1 << i % 8));
+            status = VornCryptRevocation_Check(&public_key, text, size, &read, NULL, 0);
+            text[i / 8] = (char)(text[i / 8] ^ (1 << i % 8));
+            Expect(status != VORNCRYPT_LIST_VALID, "a list with a bit flipped is not valid",
+                   list->id);
+        }
+    }
+}
+
 int main(int argc, char** argv) {
     int v;
     if (argc != 2 || !ReadKnownAnswers(argv[1])) {
@@ -410,13 +609,19 @@ int main(int argc, char** argv) {
     }
     if (VornCrypt_Init() != 0) return 1;
     TestKnownAnswers();
+    TestRead();
+    TestIssueRefusals();
     for (v = 0; v < vector_count; ++v) {
         if (vectors[v].version != 1) continue;
         TestSignedTampering(&vectors[v]);
         TestSameChecksum(&vectors[v]);
     }
     TestRandomLicenses();
+    TestKnownLists();
     VornCrypt_Quit();
-    if (failures == 0) printf("%d license vectors and their attacks: all passed\n", vector_count);
+    if (failures == 0) {
+        printf("%d license vectors and their attacks, %d revocation lists: all passed\n",
+               vector_count, list_count);
+    }
     return failures == 0 ? 0 : 1;
 }

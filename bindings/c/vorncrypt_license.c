@@ -7,7 +7,8 @@
 #include <string.h>
 #include <time.h>
 
-#if defined(_WIN32)
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+#elif defined(_WIN32)
 #include <windows.h>
 /* windows.h first: bcrypt.h needs its types. */
 #include <bcrypt.h>
@@ -17,20 +18,29 @@
 
 enum {
     kValueBytes = 30, /* 240 bits: every such value lies below n */
-    kHeadBytes = 14,  /* the version and the fields */
+    kHeadBytes = 14,  /* the version or kind, and the fields */
     kDigestBytes = kValueBytes - kHeadBytes,
-    kVersion = 1
+    kVersion = 1,
+    kListKind = 0x80, /* byte 0 of a revocation list's value; no license version */
+    kKeyDigits = 132
 };
 
-/* The domain text and its terminator begin every digest's message. */
+/* The domain text and its terminator begin every digest's message, so no
+ * digest of one kind is ever that of another. */
 static const char kDomain[] = "VornCrypt license";
+static const char kListDomain[] = "VornCrypt revocation list";
+static const char kSignatureLabel[] = "# signature ";
 
 /* n, the base point's order, in the library's words. */
 static const BigNumber kOrder = {{16, 0x3111, 0x5c25, 0x86d6, 0x4a2f, 0x8d25, 0xce9b, 0x6b68,
                                   0x00fd, 0x1004, 0x0040, 0x0401, 0x4010, 0x0100, 0x1004, 0x0040,
                                   0x0001}};
 
-#if defined(_WIN32)
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
+    return VornCryptLicense_HostSha256(data, size, digest);
+}
+#elif defined(_WIN32)
 static int Sha256(const unsigned char* data, size_t size, unsigned char digest[32]) {
     BCRYPT_ALG_HANDLE provider;
     int done;
@@ -61,25 +71,36 @@ static uint32_t GetBigEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-/* SHA-256 of the domain text, the head and the whole cooked name, whose
- * first kDigestBytes bytes are the digest. */
-static int Digest(const unsigned char* head, const char* name, unsigned char* digest) {
-    const size_t name_size = name == NULL ? 0 : strlen(name);
-    const size_t prefix = sizeof kDomain + kHeadBytes;
+/* SHA-256 of a domain text with its terminator, the head and the tail,
+ * whose first kDigestBytes bytes are the digest. A license's tail is the
+ * whole cooked name, cooked here (tail_size is then ignored); a list's is
+ * its body as it is. */
+static int Digest(const char* domain, size_t domain_size, const unsigned char* head,
+                  const char* tail, size_t tail_size, int cook, unsigned char* digest) {
+    const size_t prefix = domain_size + kHeadBytes;
     unsigned char full[32];
-    unsigned char* message = (unsigned char*)malloc(prefix + name_size + 1);
+    unsigned char* message;
     int done;
-    if (message == NULL || name_size >= INT32_MAX) {
-        free(message);
-        return 0;
+    if (cook) tail_size = tail == NULL ? 0 : strlen(tail);
+    if (tail_size >= INT32_MAX) return 0;
+    message = (unsigned char*)malloc(prefix + tail_size + 1);
+    if (message == NULL) return 0;
+    memcpy(message, domain, domain_size);
+    memcpy(message + domain_size, head, kHeadBytes);
+    if (cook) {
+        CookText((char*)message + prefix, tail, (int32_t)(tail_size + 1));
+        tail_size = strlen((const char*)message + prefix);
+    } else if (tail_size > 0) {
+        memcpy(message + prefix, tail, tail_size);
     }
-    memcpy(message, kDomain, sizeof kDomain);
-    memcpy(message + sizeof kDomain, head, kHeadBytes);
-    CookText((char*)message + prefix, name, (int32_t)(name_size + 1));
-    done = Sha256(message, prefix + strlen((const char*)message + prefix), full);
+    done = Sha256(message, prefix + tail_size, full);
     free(message);
     if (done) memcpy(digest, full, kDigestBytes);
     return done;
+}
+
+static int LicenseDigest(const unsigned char* head, const char* name, unsigned char* digest) {
+    return Digest(kDomain, sizeof kDomain, head, name, 0, 1, digest);
 }
 
 static void WriteHead(const VornCryptLicense* license, unsigned char* head) {
@@ -179,7 +200,7 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
     unsigned char bytes[kValueBytes];
     if (license == NULL || value == NULL) return 0;
     WriteHead(license, bytes);
-    if (!Digest(bytes, name, bytes + kHeadBytes)) return 0;
+    if (!LicenseDigest(bytes, name, bytes + kHeadBytes)) return 0;
     FromBytes(bytes, value);
     return 1;
 }
@@ -196,6 +217,45 @@ int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_ti
     return 1;
 }
 
+/* The pair key_text holds and the value it signs: 1, or 0 when the text
+ * holds no pair that could verify for any value. */
+static int RecoverPair(const BigNumber* public_key, const char* key_text, NumberPair* pair,
+                       BigNumber* value) {
+    /* Room for the two numbers of any key; digits after them are ignored. */
+    char cooked[200];
+    memset(value, 0, sizeof *value);
+    CookKey(cooked, key_text, (int32_t)sizeof cooked);
+    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
+    if (AssembleKeys(pair, cooked) == 0 || pair->first.word[0] == 0 ||
+        Compare(&pair->first, &kOrder) >= 0 || Compare(&pair->second, &kOrder) >= 0) {
+        return 0;
+    }
+    VornCrypt_DecodePublic(public_key, value, pair);
+    return 1;
+}
+
+int VornCryptLicense_Recover(const BigNumber* public_key, const char* key_text, BigNumber* value) {
+    NumberPair pair;
+    return value != NULL && RecoverPair(public_key, key_text, &pair, value);
+}
+
+VornCryptValueKind VornCryptLicense_Read(const BigNumber* value, const char* name,
+                                         VornCryptLicense* license, int* version) {
+    unsigned char bytes[kValueBytes], digest[kDigestBytes];
+    if (value == NULL) return VORNCRYPT_VALUE_NONE;
+    if (value->word[0] <= 2) return VORNCRYPT_VALUE_PLAIN;
+    /* The digest first: every version keeps it, so only a genuine license
+     * for this name is said to be of another version. */
+    if (!ToBytes(value, bytes) || bytes[0] == 0 || !LicenseDigest(bytes, name, digest) ||
+        memcmp(digest, bytes + kHeadBytes, kDigestBytes) != 0) {
+        return VORNCRYPT_VALUE_NONE;
+    }
+    if (version != NULL) *version = bytes[0];
+    if (bytes[0] != kVersion) return VORNCRYPT_VALUE_UNKNOWN_VERSION;
+    if (license != NULL) ReadHead(bytes, license);
+    return VORNCRYPT_VALUE_LICENSE;
+}
+
 static int IsRevoked(uint32_t serial, const uint32_t* revoked, size_t count) {
     size_t i;
     for (i = 0; revoked != NULL && i < count; ++i) {
@@ -208,41 +268,140 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
                                           const char* key_text, int32_t today,
                                           const uint32_t* revoked, size_t revoked_count,
                                           VornCryptLicense* license, int32_t* days_left) {
-    /* Room for the two numbers of any key; digits after them are ignored. */
-    char cooked[200];
     NumberPair pair;
     BigNumber value;
-    unsigned char bytes[kValueBytes], digest[kDigestBytes];
     VornCryptLicense read;
-    CookKey(cooked, key_text, (int32_t)sizeof cooked);
-    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
-    if (AssembleKeys(&pair, cooked) == 0 || pair.first.word[0] == 0 ||
-        Compare(&pair.first, &kOrder) >= 0 || Compare(&pair.second, &kOrder) >= 0) {
-        return VORNCRYPT_KEY_INVALID;
+    if (!RecoverPair(public_key, key_text, &pair, &value)) return VORNCRYPT_KEY_INVALID;
+    switch (VornCryptLicense_Read(&value, name, &read, NULL)) {
+        case VORNCRYPT_VALUE_PLAIN: {
+            /* A plain key, checked exactly as plain keys always were. */
+            BigNumber checksum;
+            const uint32_t crc = CalcUserCRC(name);
+            memset(&checksum, 0, sizeof checksum);
+            checksum.word[1] = (uint16_t)crc;
+            checksum.word[2] = (uint16_t)(crc >> 16);
+            checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
+            return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
+                                                                       : VORNCRYPT_KEY_INVALID;
+        }
+        case VORNCRYPT_VALUE_UNKNOWN_VERSION:
+            return VORNCRYPT_LICENSE_UNKNOWN_VERSION;
+        case VORNCRYPT_VALUE_LICENSE:
+            break;
+        case VORNCRYPT_VALUE_NONE:
+        default:
+            return VORNCRYPT_KEY_INVALID;
     }
-    VornCrypt_DecodePublic(public_key, &value, &pair);
-    if (value.word[0] <= 2) {
-        /* A plain key, checked exactly as plain keys always were. */
-        BigNumber checksum;
-        const uint32_t crc = CalcUserCRC(name);
-        memset(&checksum, 0, sizeof checksum);
-        checksum.word[1] = (uint16_t)crc;
-        checksum.word[2] = (uint16_t)(crc >> 16);
-        checksum.word[0] = (uint16_t)(checksum.word[2] != 0 ? 2 : checksum.word[1] != 0);
-        return VornCrypt_Verify(public_key, &checksum, &pair) == 1 ? VORNCRYPT_KEY_PLAIN_VALID
-                                                                   : VORNCRYPT_KEY_INVALID;
-    }
-    /* The digest first: every version keeps it, so only a genuine license
-     * for this name is said to be of another version. */
-    if (!ToBytes(&value, bytes) || bytes[0] == 0 || !Digest(bytes, name, digest) ||
-        memcmp(digest, bytes + kHeadBytes, kDigestBytes) != 0) {
-        return VORNCRYPT_KEY_INVALID;
-    }
-    if (bytes[0] != kVersion) return VORNCRYPT_LICENSE_UNKNOWN_VERSION;
-    ReadHead(bytes, &read);
     if (license != NULL) *license = read;
     if (days_left != NULL) *days_left = read.expiry == 0 ? INT32_MAX : read.expiry - today;
     if (IsRevoked(read.serial, revoked, revoked_count)) return VORNCRYPT_LICENSE_REVOKED;
     return read.expiry != 0 && today > read.expiry ? VORNCRYPT_LICENSE_EXPIRED
                                                    : VORNCRYPT_LICENSE_VALID;
+}
+
+/* A revocation list's value: its kind, revision, count and minute, a zero
+ * byte, and the digest over them and the body. */
+static int ListValue(const VornCryptRevocationList* list, const char* body, size_t body_size,
+                     unsigned char* bytes) {
+    memset(bytes, 0, kValueBytes);
+    bytes[0] = kListKind;
+    PutBigEndian(bytes + 1, list->revision, 4);
+    PutBigEndian(bytes + 5, list->count, 4);
+    PutBigEndian(bytes + 9, list->minute, 4);
+    return Digest(kListDomain, sizeof kListDomain, bytes, body, body_size, 0, bytes + kHeadBytes);
+}
+
+int VornCryptRevocation_Value(const VornCryptRevocationList* list, const char* body,
+                              size_t body_size, BigNumber* value) {
+    unsigned char bytes[kValueBytes];
+    if (list == NULL || value == NULL || (body == NULL && body_size > 0) ||
+        !ListValue(list, body, body_size, bytes)) {
+        return 0;
+    }
+    FromBytes(bytes, value);
+    return 1;
+}
+
+int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                             const char* body, size_t body_size,
+                             const VornCryptRevocationList* list,
+                             char line[VORNCRYPT_LIST_SIGNATURE_SIZE]) {
+    BigNumber value;
+    NumberPair pair;
+    const size_t label = sizeof kSignatureLabel - 1;
+    if (line == NULL || !VornCryptRevocation_Value(list, body, body_size, &value)) return 0;
+    VornCrypt_Sign(private_key, one_time, &value, &pair);
+    if (pair.first.word[0] == 0) return 0;
+    memcpy(line, kSignatureLabel, label);
+    PairText(&pair, line + label);
+    line[label + kKeyDigits] = '\n';
+    line[label + kKeyDigits + 1] = '\0';
+    VornCrypt_PairEnd(&pair);
+    return 1;
+}
+
+/* The serials of body, each line a decimal serial, blank, or a comment
+ * from '#', as every reader of revocation lists takes them; a line may
+ * end in spaces and CR. The first capacity go into serials. 0 when some
+ * line is none of these. */
+static int ReadSerials(const char* body, size_t size, uint32_t* serials, size_t capacity,
+                       uint32_t* count) {
+    size_t at = 0;
+    *count = 0;
+    while (at < size) {
+        size_t end = at, last;
+        uint64_t serial = 0;
+        while (end < size && body[end] != '\n') ++end;
+        last = end;
+        while (last > at && (body[last - 1] == ' ' || body[last - 1] == '\r')) --last;
+        if (last > at && body[at] != '#') {
+            size_t i;
+            if (last - at > 10) return 0;
+            for (i = at; i < last; ++i) {
+                if (body[i] < '0' || body[i] > '9') return 0;
+                serial = serial * 10 + (uint64_t)(body[i] - '0');
+            }
+            if (serial > UINT32_MAX || *count == UINT32_MAX) return 0;
+            if (serials != NULL && *count < capacity) serials[*count] = (uint32_t)serial;
+            ++*count;
+        }
+        at = end + 1;
+    }
+    return 1;
+}
+
+VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
+                                              size_t size, VornCryptRevocationList* list,
+                                              uint32_t* serials, size_t capacity) {
+    const size_t label = sizeof kSignatureLabel - 1, line_size = label + kKeyDigits + 1;
+    char digits[kKeyDigits + 1];
+    size_t body_size;
+    NumberPair pair;
+    BigNumber value;
+    unsigned char bytes[kValueBytes], digest[kValueBytes];
+    VornCryptRevocationList read;
+    uint32_t count;
+    if (text == NULL || size < line_size || text[size - 1] != '\n' ||
+        memcmp(text + size - line_size, kSignatureLabel, label) != 0 ||
+        (size > line_size && text[size - line_size - 1] != '\n')) {
+        return VORNCRYPT_LIST_UNSIGNED;
+    }
+    body_size = size - line_size;
+    memcpy(digits, text + body_size + label, kKeyDigits);
+    digits[kKeyDigits] = '\0';
+    if (strspn(digits, "0123456789abcdef") != kKeyDigits ||
+        !RecoverPair(public_key, digits, &pair, &value) || !ToBytes(&value, bytes) ||
+        bytes[0] != kListKind || bytes[13] != 0) {
+        return VORNCRYPT_LIST_INVALID;
+    }
+    read.revision = GetBigEndian(bytes + 1, 4);
+    read.count = GetBigEndian(bytes + 5, 4);
+    read.minute = GetBigEndian(bytes + 9, 4);
+    if (!ListValue(&read, text, body_size, digest) ||
+        memcmp(digest + kHeadBytes, bytes + kHeadBytes, kDigestBytes) != 0 ||
+        !ReadSerials(text, body_size, serials, capacity, &count) || count != read.count) {
+        return VORNCRYPT_LIST_INVALID;
+    }
+    if (list != NULL) *list = read;
+    return VORNCRYPT_LIST_VALID;
 }

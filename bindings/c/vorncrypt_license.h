@@ -7,6 +7,14 @@
  *
  * Names are the bytes the host passes, NUL-terminated, as for CalcUserCRC;
  * the whole name counts, not only its first 79 cooked bytes.
+ *
+ * It also signs and checks revocation lists: the list of revoked serials
+ * with the vendor's signature on its last line, so that a program that
+ * fetched it from anywhere knows that no serial was dropped.
+ *
+ * A host that has SHA-256 of its own (the vorncrypt tool and the key
+ * server do) defines VORNCRYPT_LICENSE_HOST_SHA256 and supplies
+ * VornCryptLicense_HostSha256 instead.
  */
 #ifndef VORNCRYPT_LICENSE_H
 #define VORNCRYPT_LICENSE_H
@@ -58,6 +66,28 @@ int VornCryptLicense_Value(const VornCryptLicense* license, const char* name, Bi
 int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_time,
                            const char* name, const VornCryptLicense* license, char key_text[133]);
 
+/* The value key_text signs under public_key, as VornCrypt_DecodePublic
+ * recovers it: 1, or 0 when the text holds no pair that could verify for
+ * any value (no pair text, r outside 1 .. n-1 or s outside 0 .. n-1). The
+ * text is cooked first, as VornCryptLicense_Check does. */
+int VornCryptLicense_Recover(const BigNumber* public_key, const char* key_text, BigNumber* value);
+
+/* What a recovered value is for name. */
+typedef enum VornCryptValueKind {
+    VORNCRYPT_VALUE_NONE = 0,           /* no key's value for this name */
+    VORNCRYPT_VALUE_PLAIN = 1,          /* below 2^32: a plain key's, valid when it is
+                                           CalcUserCRC(name) */
+    VORNCRYPT_VALUE_LICENSE = 2,        /* a genuine license of this version */
+    VORNCRYPT_VALUE_UNKNOWN_VERSION = 3 /* a genuine license of another version */
+} VornCryptValueKind;
+
+/* Reads value for name. For a license of this version *license holds its
+ * fields; for a genuine license of any version *version holds its
+ * version. Either pointer may be null. A failure of SHA-256 reads as
+ * VORNCRYPT_VALUE_NONE: no license is taken unchecked. */
+VornCryptValueKind VornCryptLicense_Read(const BigNumber* value, const char* name,
+                                         VornCryptLicense* license, int* version);
+
 /* Checks key_text, as a customer typed it (separators, spaces and either
  * case are accepted), for name under public_key on day today, with
  * revoked_count revoked serials (revoked may be null when there are
@@ -68,6 +98,48 @@ VornCryptKeyStatus VornCryptLicense_Check(const BigNumber* public_key, const cha
                                           const char* key_text, int32_t today,
                                           const uint32_t* revoked, size_t revoked_count,
                                           VornCryptLicense* license, int32_t* days_left);
+
+/* What the signature of a revocation list says of it. */
+typedef struct VornCryptRevocationList {
+    uint32_t revision; /* one more with every change the vendor makes */
+    uint32_t count;    /* the serials it lists */
+    uint32_t minute;   /* when the revision was made: minutes since 1970-01-01 00:00 UTC */
+} VornCryptRevocationList;
+
+typedef enum VornCryptListStatus {
+    VORNCRYPT_LIST_VALID = 0,    /* signed by this key pair; every line a serial or a comment */
+    VORNCRYPT_LIST_UNSIGNED = 1, /* no signature line at its end */
+    VORNCRYPT_LIST_INVALID = 2   /* a signature that fails, or a list that is not the one signed */
+} VornCryptListStatus;
+
+/* The signature line, "# signature ", 132 hex digits and a line end. */
+#define VORNCRYPT_LIST_SIGNATURE_SIZE 146 /* with its terminator */
+
+/* The value a list signs: 1, or 0 when SHA-256 failed. body is every byte
+ * of the list before its signature line. */
+int VornCryptRevocation_Value(const VornCryptRevocationList* list, const char* body,
+                              size_t body_size, BigNumber* value);
+
+/* The signature line that ends the list whose lines before it are body,
+ * signed with the caller's fresh one-time number; 1, or 0 as for
+ * VornCryptLicense_Issue. list->count must be the serials body holds. */
+int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                             const char* body, size_t body_size,
+                             const VornCryptRevocationList* list,
+                             char line[VORNCRYPT_LIST_SIGNATURE_SIZE]);
+
+/* Checks the size bytes of text, a whole list. For a valid one, *list holds
+ * what its signature says, and serials its first capacity serials in the
+ * list's order (serials may be null when capacity is 0; list->count says
+ * how many there are). */
+VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
+                                              size_t size, VornCryptRevocationList* list,
+                                              uint32_t* serials, size_t capacity);
+
+#if defined(VORNCRYPT_LICENSE_HOST_SHA256)
+/* SHA-256 of size bytes into digest: 1, or 0 when it failed. */
+int VornCryptLicense_HostSha256(const unsigned char* data, size_t size, unsigned char digest[32]);
+#endif
 
 #ifdef __cplusplus
 }

@@ -81,8 +81,31 @@ function verdict(library, state) {
     }
     const other = OFFERED.find((encoding) => encoding !== state.encoding &&
         library.checkKey(state.publicKey, state.name, state.key, { encoding }));
+    return invalidIn(other);
+}
+
+// The verdict on a key that is not for the name in the encoding chosen,
+// with the encoding it is for, if any.
+function invalidIn(other) {
     const hint = other === undefined ? "" : ` It is valid for the name in ${other}: choose that encoding.`;
     return { kind: "invalid", text: `Invalid: this key was not issued for this name.${hint}` };
+}
+
+// The encoding other than the chosen one in which the key is a license
+// for the name, or undefined: a vendor who issued it for a Windows
+// program's bytes, checked as UTF-8, is told so, as for a plain key.
+async function licenseEncoding(library, state) {
+    for (const encoding of OFFERED) {
+        if (encoding === state.encoding) continue;
+        try {
+            if (await library.checkLicense(state.publicKey, state.name, state.key, { encoding }) !== null) {
+                return encoding;
+            }
+        } catch (error) {
+            if (!(error instanceof RangeError)) throw error;  // the name has no bytes in it
+        }
+    }
+    return undefined;
 }
 
 function usable(library, publicKey) {
@@ -177,7 +200,13 @@ async function show(library) {
     if (plain.kind !== "invalid" || nameProblem(library, state) !== null) return;
     const license = await library.checkLicense(state.publicKey, state.name, state.key,
         { encoding: state.encoding });
-    if (license === null || shown !== turn) return;
+    if (shown !== turn) return;
+    if (license === null) {
+        if (plain.text.endsWith("choose that encoding.")) return;
+        const other = await licenseEncoding(library, state);
+        if (other !== undefined && shown === turn) render(invalidIn(other), rows);
+        return;
+    }
     // A license is bound to the whole name, not the bytes the checksum counts.
     const compared = rows.map(([term, description]) => term === COMPARED
         ? [term, "spaces are dropped and A–Z made lower case; for a license the whole name counts"]

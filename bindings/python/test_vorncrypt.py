@@ -32,9 +32,10 @@ def read_known_answers():
 KNOWN_LINES = read_known_answers()
 
 # The fixed numbers; the rules' keywords end in _text or _name, and license
-# keys have lines of their own.
+# keys and revocation lists have lines of their own.
 KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
-         if not fields[0].endswith(("_text", "_name")) and fields[0] != "license"}
+         if not fields[0].endswith(("_text", "_name"))
+         and fields[0] not in ("license", "revocation")}
 
 
 def library_path():
@@ -596,6 +597,66 @@ def test_read_key_file_refuses_what_is_no_file(tmp_path):
             vorncrypt.read_key_file(path)
 
 
+def known_encrypted_key_file():
+    """The passphrase and the bytes of the known answers' encrypted key file."""
+    passphrase, data = next(fields[1:] for fields in KNOWN_LINES
+                            if fields[0] == "encrypted_key_text")
+    return bytes.fromhex(passphrase), bytes.fromhex(data)
+
+
+def test_read_key_file_opens_the_known_encrypted_file(library, tmp_path):
+    passphrase, data = known_encrypted_key_file()
+    path = write_key_file(tmp_path / "key", data)
+    for given in (passphrase, passphrase.decode("utf-8"), bytearray(passphrase)):
+        assert vorncrypt.read_key_file(path, library, given) == KNOWN["private_key"]
+    crlf = write_key_file(tmp_path / "crlf", data.replace(b"\n", b"\r\n"))
+    assert vorncrypt.read_key_file(crlf, library, passphrase) == KNOWN["private_key"]
+    without_end = write_key_file(tmp_path / "without_end", data[:-1])
+    assert vorncrypt.read_key_file(without_end, library, passphrase) == KNOWN["private_key"]
+
+
+def test_read_key_file_refuses_an_encrypted_file_without_its_passphrase(library, tmp_path):
+    passphrase, data = known_encrypted_key_file()
+    path = write_key_file(tmp_path / "key", data)
+    with pytest.raises(ValueError, match="is encrypted: give its passphrase"):
+        vorncrypt.read_key_file(path, library)
+    for wrong in (passphrase[:-1], passphrase + b" ", b"x", passphrase.upper()):
+        with pytest.raises(ValueError, match="the passphrase is not that of"):
+            vorncrypt.read_key_file(path, library, wrong)
+
+
+def test_read_key_file_refuses_every_change_to_an_encrypted_file(library, tmp_path):
+    passphrase, data = known_encrypted_key_file()
+    for at in range(len(data)):
+        if chr(data[at]) not in "0123456789abcdef":
+            continue
+        changed = bytearray(data)
+        changed[at] = ord("1") if data[at] == ord("0") else ord("0")
+        path = write_key_file(tmp_path / f"changed{at}", bytes(changed))
+        with pytest.raises(ValueError):
+            vorncrypt.read_key_file(path, library, passphrase)
+    lines = data.split(b"\n")
+    for damaged in (lines[0] + b"\n", b"\n".join(lines[:2]) + b"\n", data + b"\n",
+                    data.replace(b"scrypt 10 ", b"scrypt 31 "),
+                    data.replace(b"scrypt 10 ", b"scrypt 010 "),
+                    data.replace(b"scrypt 10 8 1", b"scrypt 20 64 1"),
+                    data.replace(b"aes-256-gcm ", b"aes-128-gcm ")):
+        with pytest.raises(ValueError):
+            vorncrypt.read_key_file(write_key_file(tmp_path / "damaged", damaged), library,
+                                    passphrase)
+
+
+def test_a_key_the_tool_encrypts_opens_here(library, tmp_path):
+    program = tool()
+    passphrase_file = write_key_file(tmp_path / "passphrase", "pass phrase ä\r\n".encode())
+    key_file = tmp_path / "vendor.key"
+    public = subprocess.run([program, "keygen", "--passphrase-file", str(passphrase_file),
+                             str(key_file)], capture_output=True, text=True, check=True)
+    d = vorncrypt.read_key_file(key_file, library, "pass phrase ä")
+    assert library.make_public_key(d) == int(public.stdout, 16)
+    assert str(d) not in key_file.read_text() and f"{d:x}" not in key_file.read_text()
+
+
 def tool():
     path = os.environ.get("VORNCRYPT_TOOL")
     if not path:
@@ -606,8 +667,8 @@ def tool():
 def test_keys_pass_between_the_tool_and_the_binding(library, tmp_path):
     program = tool()
     key_file = tmp_path / "vendor.key"
-    public = subprocess.run([program, "keygen", str(key_file)], capture_output=True, text=True,
-                            check=True).stdout.strip()
+    public = subprocess.run([program, "keygen", "--no-passphrase", str(key_file)],
+                            capture_output=True, text=True, check=True).stdout.strip()
     with warnings.catch_warnings():
         warnings.simplefilter("error")
         d = vorncrypt.read_key_file(key_file, library)
@@ -1081,14 +1142,17 @@ def program_lines(variable, mode, key, lines):
 def test_licenses_pass_between_the_tool_python_csharp_and_pascal(library, rng, tmp_path, encoding):
     program = tool()
     key_file = tmp_path / "vendor.key"
-    public = int(subprocess.run([program, "keygen", str(key_file)], capture_output=True,
-                                text=True, check=True).stdout, 16)
-    d = vorncrypt.read_key_file(key_file)
+    passphrase_file = write_key_file(tmp_path / "passphrase", "Zeichenfolge für Ada\n".encode())
+    with_passphrase = ["--passphrase-file", str(passphrase_file)]
+    public = int(subprocess.run([program, "keygen", *with_passphrase, str(key_file)],
+                                capture_output=True, text=True, check=True).stdout, 16)
+    d = vorncrypt.read_key_file(key_file, passphrase="Zeichenfolge für Ada")
     licenses = random_licenses(rng, encoding, 16)
     fields = lambda license: {k: v for k, v in license.items() if k != "name"}
 
     bulk = subprocess.run(
-        [program, "sign", "--license", "--product", "0", "--encoding", encoding, str(key_file), "-"],
+        [program, "sign", "--license", "--allow-expired", "--product", "0", "--encoding", encoding,
+         *with_passphrase, str(key_file), "-"],
         input="".join(json.dumps(dict(license, expires=license["expires"] and
                                       license["expires"].isoformat())) + "\n"
                       for license in licenses),

@@ -217,17 +217,24 @@ def generate_private_key():
     return _draw_scalar()
 
 
-def read_key_file(path, library=None):
-    """The private key in a key file as `vorncrypt keygen` writes it: the
-    line `private HEX` and then `public HEX`, its public key, each with a
-    line end (LF or CRLF; the last may lack it). The public key is derived
-    again with library (the default one when None) and must match, so a
-    damaged or cut file is refused (ValueError). A file of 1.x, the private
-    key's hex and its line end alone, is read with a warning
-    (warnings.warn) that says how to add the public key. Like the tool,
-    refuses a file that its group or others may access (PermissionError)
-    and one of any other form or with a key outside 1 .. ORDER - 1
-    (ValueError)."""
+def read_key_file(path, library=None, passphrase=None):
+    """The private key in a key file as `vorncrypt keygen` writes it.
+
+    Encrypted (keygen's default): the line `public HEX`, then
+    `scrypt LOG2N R P SALT` and `aes-256-gcm NONCE SEALED`; passphrase (str,
+    taken as UTF-8, or bytes) opens it, through libcrypto's scrypt and
+    AES-256-GCM (ctypes), and a wrong one raises ValueError. Python cannot
+    wipe a str or bytes: pass a bytearray and clear it afterwards to keep
+    no copy; the buffers made here are cleared.
+    In the clear (`keygen --no-passphrase`): the line `private HEX` and then
+    `public HEX`, its public key. Each line ends in LF or CRLF (the last may
+    lack it). The public key is derived again with library (the default one
+    when None) and must match, so a damaged or cut file is refused
+    (ValueError). A file of 1.x, the private key's hex and its line end
+    alone, is read with a warning (warnings.warn) that says how to add the
+    public key. Like the tool, refuses a file that its group or others may
+    access (PermissionError) and one of any other form or with a key
+    outside 1 .. ORDER - 1 (ValueError)."""
     # Without blocking, a FIFO opens at once and is refused as no file.
     descriptor = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
     try:
@@ -238,17 +245,22 @@ def read_key_file(path, library=None):
             raise PermissionError(
                 f"{path} has mode {stat.S_IMODE(mode):04o}; others may read the key: "
                 f"chmod 600 {path}")
-        data = os.read(descriptor, _LONGEST_KEY_FILE + 1)
+        data = os.read(descriptor, _LONGEST_ENCRYPTED_KEY_FILE + 1)
     finally:
         os.close(descriptor)
-    if len(data) > _LONGEST_KEY_FILE:
-        raise ValueError(f"{path} is longer than a key file")
     lines = data.split(b"\n")
     ended = lines[-1] == b""
     if ended:
         lines.pop()
     lines = [line[:-1] if line.endswith(b"\r") and (i < len(lines) - 1 or ended) else line
              for i, line in enumerate(lines)]
+    if lines and lines[0].startswith(b"public "):
+        if len(data) > _LONGEST_ENCRYPTED_KEY_FILE:
+            raise ValueError(f"{path} is longer than a key file")
+        return _open_key_file(path, lines, passphrase,
+                              library if library is not None else Library())
+    if len(data) > _LONGEST_KEY_FILE:
+        raise ValueError(f"{path} is longer than a key file")
     if len(lines) == 1 and not lines[0].startswith(b"private "):
         if not ended:
             raise ValueError(f"{path}: its one line has no line end, so it may have been cut short")
@@ -266,6 +278,130 @@ def read_key_file(path, library=None):
         raise ValueError(f"{path}: its public key is not that of its private key: "
                          "the file is damaged")
     return key
+
+
+# The encrypted form's lines past the public one, and its limits.
+_SCRYPT_LINE = b"scrypt "
+_SEAL_LINE = b"aes-256-gcm "
+_MOST_SCRYPT_MEMORY = 1 << 30
+_LONGEST_ENCRYPTED_KEY_FILE = (len(b"public ") + 64 + 2 + len(_SCRYPT_LINE) + 2 + 3 * 11 + 32 + 2
+                               + len(_SEAL_LINE) + 24 + 1 + 96 + 2)
+
+
+def _open_key_file(path, lines, passphrase, library):
+    """The private key sealed in an encrypted key file's lines."""
+    public = _key_file_number(path, lines[0][len(b"public "):], "its public key", private=False)
+    if len(lines) != 3 or not lines[1].startswith(_SCRYPT_LINE) or \
+            not lines[2].startswith(_SEAL_LINE):
+        raise ValueError(f"{path} holds a public key and no sealed private key: it is a "
+                         "public-key file, or an encrypted key file cut short or damaged")
+    words = lines[1][len(_SCRYPT_LINE):].split(b" ")
+    costs = words[:3]
+    if len(words) != 4 or any(not c.isdigit() or (len(c) > 1 and c[:1] == b"0") or len(c) > 10
+                              for c in costs) or not _is_hex(words[3], 32):
+        raise ValueError(f"{path}: its scrypt line is not LOG2N R P and a salt of 32 hex digits")
+    log2_n, r, p = (int(c) for c in costs)
+    if not 1 <= log2_n <= 30 or r < 1 or p < 1 or r >= 2**32 or p >= 2**32 or \
+            128 * r * ((1 << log2_n) + p) > _MOST_SCRYPT_MEMORY:
+        raise ValueError(f"{path}: its scrypt cost asks more memory than "
+                         f"{_MOST_SCRYPT_MEMORY >> 20} MiB, or is no cost")
+    salt = bytes.fromhex(words[3].decode())
+    seal = lines[2][len(_SEAL_LINE):]
+    if len(seal) != 24 + 1 + 96 or seal[24:25] != b" " or not _is_hex(seal[:24], 24) or \
+            not _is_hex(seal[25:], 96):
+        raise ValueError(f"{path}: its aes-256-gcm line is not a nonce of 24 hex digits and 96 "
+                         "of the sealed key")
+    if passphrase is None:
+        raise ValueError(f"{path} is encrypted: give its passphrase")
+    sealed = bytes.fromhex(seal[25:].decode())
+    associated = (b"VornCrypt key file\0" + public.to_bytes(32, "big") + bytes([log2_n])
+                  + r.to_bytes(4, "big") + p.to_bytes(4, "big") + salt)
+    secret = passphrase.encode("utf-8") if isinstance(passphrase, str) else passphrase
+    opened = _LibCrypto().open_key(secret, salt, (log2_n, r, p),
+                                   bytes.fromhex(seal[:24].decode()), associated, sealed[:32],
+                                   sealed[32:])
+    if opened is None:
+        raise ValueError(f"the passphrase is not that of {path} (or its sealed key is damaged)")
+    if not 0 < opened < ORDER or library.make_public_key(opened) != public:
+        raise ValueError(f"{path}: its sealed key is not that of its public key")
+    return opened
+
+
+def _is_hex(text, digits):
+    return len(text) == digits and all(c in b"0123456789abcdefABCDEF" for c in text)
+
+
+class _LibCrypto:
+    """libcrypto's scrypt and AES-256-GCM through ctypes, into buffers that
+    are cleared when done: the copy of the passphrase, the derived key and
+    the opened private key's bytes."""
+
+    _EVP_CTRL_GCM_SET_TAG = 0x11
+
+    def __init__(self):
+        import ctypes.util
+        names = [ctypes.util.find_library("crypto"), "libcrypto.so.3", "libcrypto-3-x64.dll",
+                 "libcrypto-3.dll", "libcrypto-1_1-x64.dll", "libcrypto-1_1.dll"]
+        for name in filter(None, names):
+            try:
+                self._crypto = ctypes.CDLL(name)
+                break
+            except OSError:
+                continue
+        else:
+            raise OSError("an encrypted key file needs libcrypto (OpenSSL), which was not found")
+        crypto = self._crypto
+        crypto.EVP_CIPHER_CTX_new.restype = ctypes.c_void_p
+        crypto.EVP_CIPHER_CTX_free.argtypes = [ctypes.c_void_p]
+        crypto.EVP_aes_256_gcm.restype = ctypes.c_void_p
+        crypto.EVP_CipherInit_ex.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_void_p,
+                                             ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        crypto.EVP_CIPHER_CTX_ctrl.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                               ctypes.c_void_p]
+        crypto.EVP_CipherUpdate.argtypes = [ctypes.c_void_p, ctypes.c_void_p,
+                                            ctypes.POINTER(ctypes.c_int), ctypes.c_char_p,
+                                            ctypes.c_int]
+        crypto.EVP_CipherFinal_ex.argtypes = [ctypes.c_void_p, ctypes.c_void_p,
+                                              ctypes.POINTER(ctypes.c_int)]
+        crypto.EVP_PBE_scrypt.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p,
+                                          ctypes.c_size_t, ctypes.c_uint64, ctypes.c_uint64,
+                                          ctypes.c_uint64, ctypes.c_uint64, ctypes.c_void_p,
+                                          ctypes.c_size_t]
+
+    def open_key(self, passphrase, salt, cost, nonce, associated, sealed, tag):
+        """The private key as an int, or None when the tag does not hold."""
+        log2_n, r, p = cost
+        secret = (ctypes.c_char * max(len(passphrase), 1))()
+        ctypes.memmove(secret, (ctypes.c_char * len(passphrase)).from_buffer_copy(passphrase),
+                       len(passphrase))
+        key = ctypes.create_string_buffer(32)
+        plain = ctypes.create_string_buffer(32 + 16)
+        tag_buffer = ctypes.create_string_buffer(tag, len(tag))
+        context = None
+        try:
+            if self._crypto.EVP_PBE_scrypt(secret, len(passphrase), salt, len(salt), 1 << log2_n,
+                                           r, p, 128 * r * ((1 << log2_n) + p) + (1 << 20), key,
+                                           32) != 1:
+                raise MemoryError("scrypt could not derive the key of an encrypted key file")
+            context = self._crypto.EVP_CIPHER_CTX_new()
+            length = ctypes.c_int(0)
+            done = (
+                self._crypto.EVP_CipherInit_ex(context, self._crypto.EVP_aes_256_gcm(), None,
+                                               key, nonce, 0) == 1
+                and self._crypto.EVP_CIPHER_CTX_ctrl(context, self._EVP_CTRL_GCM_SET_TAG,
+                                                     len(tag), tag_buffer) == 1
+                and self._crypto.EVP_CipherUpdate(context, None, ctypes.byref(length),
+                                                  associated, len(associated)) == 1
+                and self._crypto.EVP_CipherUpdate(context, plain, ctypes.byref(length), sealed,
+                                                  len(sealed)) == 1
+                and self._crypto.EVP_CipherFinal_ex(
+                    context, ctypes.byref(plain, length.value), ctypes.byref(length)) == 1)
+            return int.from_bytes(plain.raw[:32], "big") if done else None
+        finally:
+            if context:
+                self._crypto.EVP_CIPHER_CTX_free(context)
+            for buffer in (secret, key, plain):
+                ctypes.memset(buffer, 0, ctypes.sizeof(buffer))
 
 
 # Both lines with 64 digits and CRLF.

@@ -3,10 +3,11 @@
 # table (archive_facts.txt) for this system names a file that the archive
 # cpack makes holds, and a documentation file that names it.
 #
-# archive_facts_test.sh SOURCE_DIR BUILD_DIR SYSTEM FACTS
-# SYSTEM is linux, win32 or win64.
+# archive_facts_test.sh SOURCE_DIR BUILD_DIR SYSTEMS FACTS
+# SYSTEMS are the rows' systems this build has, joined by commas: linux,
+# win32 or win64, and linux-server where the key server is built.
 set -u
-source_dir=$1 build=$2 system=$3 facts=$4
+source_dir=$1 build=$2 systems=,$3, facts=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,11 +28,11 @@ states() {  # states DOCUMENT TEXT: the document holds the text
 
 rows=0
 while read -r row_system path stated_in; do
-    [[ -z $row_system || $row_system == '#'* || $row_system != "$system" ]] && continue
+    [[ -z $row_system || $row_system == '#'* || $systems != *",$row_system,"* ]] && continue
     rows=$((rows + 1))
     check "the archive holds $path" test -e "$(echo "$work"/unpacked/*/"$path")"
     check "$stated_in names $path" states "$stated_in" "$path"
 done <"$facts"
-check "$facts has rows for $system" test "$rows" -gt 0
+check "$facts has rows for ${systems//,/ }" test "$rows" -gt 0
 
 finish_checks

@@ -32,6 +32,7 @@ package_files=(include/vorncrypt.h
     share/doc/VornCrypt/docs/engine.md share/doc/VornCrypt/docs/licenses.md
     share/doc/VornCrypt/docs/performance.md
     share/doc/VornCrypt/docs/reference.md share/doc/VornCrypt/docs/security.md
+    share/doc/VornCrypt/docs/server.md
     share/doc/VornCrypt/docs/tool.md
     share/vorncrypt/python/vorncrypt.py share/vorncrypt/csharp/VornCrypt.cs
     share/vorncrypt/pascal/VornCrypt.pas share/vorncrypt/c/vorncrypt_license.c
@@ -48,6 +49,11 @@ else
     libraries=("lib/libVornCrypt.so.$version" "$tool")
     package_files+=("lib/libVornCrypt.so.$version" lib/libVornCrypt.so.1 lib/libVornCrypt.so
         "$tool")
+    # The key server, where this build had its libraries.
+    if [[ -e $build/bin/vorncrypt-server ]]; then
+        libraries+=(bin/vorncrypt-server)
+        package_files+=(bin/vorncrypt-server)
+    fi
 fi
 printf '%s\n' "${package_files[@]}" | sort >"$work/expected"
 
@@ -199,7 +205,7 @@ tool_run() {  # tool_run ARGUMENTS...
     (cd "$prefix" && $emulator "./$tool" "$@")
 }
 key_file=$work/vendor.key
-public=$(tool_run keygen "$key_file" | tr -d '\r')
+public=$(tool_run keygen --no-passphrase "$key_file" | tr -d '\r')
 check "the installed vorncrypt makes a key" test -n "$public"
 issued=$(tool_run sign "$key_file" "Ada Lovelace" | tr -d '\r')
 check "the installed vorncrypt signs" test -n "$issued"

@@ -59,11 +59,14 @@ inside() {  # inside COMMAND: runs the shell command in the system, with no envi
 
 check "apt-get install ./*.deb" inside 'apt-get -qq update && cd /tmp/debs &&
     DEBIAN_FRONTEND=noninteractive apt-get -qq install -y --no-install-recommends ./*.deb'
-for package in libvorncrypt1 libvorncrypt-dev vorncrypt python3-vorncrypt; do
+for package in libvorncrypt1 libvorncrypt-dev vorncrypt python3-vorncrypt vorncrypt-server; do
     check "$package is installed at the project's version $version" \
         test "$(inside "dpkg-query -W -f '\${Version}' $package")" = "$version-1"
 done
 check "the manual page is installed" test -e "$root/usr/share/man/man1/vorncrypt.1.gz"
+check "the key server runs" inside 'vorncrypt-server --version'
+check "the key server's systemd unit is installed" \
+    test -e "$root/lib/systemd/system/vorncrypt-server.service"
 check "pkg-config gives the project's version" \
     test "$(inside 'pkg-config --modversion vorncrypt')" = "$version"
 
@@ -86,9 +89,15 @@ for program in /tmp/plain/check_key /tmp/cmake/check_key; do
     check "$program refuses a tampered key" example_says "$program" invalid "Ada Lovelace" "$tampered"
 done
 
-check "vorncrypt keygen" inside 'vorncrypt keygen /tmp/vendor.key >/tmp/public'
+# The key encrypted, as keygen makes it by default, its passphrase from a
+# file as a script gives it.
+printf 'a passphrase for the package\n' >"$root/tmp/passphrase"
+chmod 600 "$root/tmp/passphrase"
+check "vorncrypt keygen" inside \
+    'vorncrypt keygen --passphrase-file /tmp/passphrase /tmp/vendor.key >/tmp/public'
 public=$(cat "$root/tmp/public")
-check "vorncrypt sign" inside 'vorncrypt sign /tmp/vendor.key "Ada Lovelace" >/tmp/issued'
+check "vorncrypt sign" inside \
+    'vorncrypt sign --passphrase-file /tmp/passphrase /tmp/vendor.key "Ada Lovelace" >/tmp/issued'
 issued=$(cat "$root/tmp/issued")
 check "vorncrypt verify accepts what it signed" \
     example_says "vorncrypt verify $public" valid "Ada Lovelace" "$issued"
@@ -103,5 +112,10 @@ print(library.check_key(int(sys.argv[1], 16), "Ada Lovelace", sys.argv[2]),
 printf '%s\n' "$python_check" >"$root/tmp/check.py"
 check "the system's python3 imports vorncrypt and checks the issued key" \
     test "$(inside "python3 /tmp/check.py $public $issued")" = "True False"
+printf '%s\n' 'import vorncrypt' \
+    'd = vorncrypt.read_key_file("/tmp/vendor.key", passphrase="a passphrase for the package")' \
+    'print(format(vorncrypt.Library().make_public_key(d), "x"))' >"$root/tmp/open.py"
+check "the system's python3 opens the encrypted key file" \
+    test "$(inside "python3 /tmp/open.py")" = "$public"
 
 finish_checks

@@ -38,7 +38,7 @@ check "compile a program against the installed assembly" \
     mcs -warnaserror -r:"$assembly" -out:consumer/CheckKey.exe "$here/CheckKey.cs"
 cp "$assembly" consumer/
 
-check "vorncrypt keygen" "$tool" keygen vendor.key
+check "vorncrypt keygen" "$tool" keygen --no-passphrase vendor.key
 public=$("$tool" pubkey vendor.key)
 issued=$("$tool" sign vendor.key "Ada Lovelace")
 says() {  # says OUTPUT NAME: the program's verdict on the issued key for NAME

@@ -48,7 +48,7 @@ cp "$package_folder/__init__.py" tests/python/vorncrypt.py
 check "the binding's tests pass against the wheel" env VORNCRYPT_TOOL="$tool" \
     "$python" -m pytest -q -p no:cacheprovider --import-mode=append tests/python
 
-check "vorncrypt keygen" "$tool" keygen vendor.key
+check "vorncrypt keygen" "$tool" keygen --no-passphrase vendor.key
 public=$("$tool" pubkey vendor.key)
 issued=$("$tool" sign vendor.key "Ada Lovelace")
 check "the wheel checks a key that vorncrypt sign issued, and refuses another name" \

@@ -1,4 +1,5 @@
-"""Searches the memory of a running vorncrypt for its private key.
+"""Searches the memory of a running vorncrypt for its private key, and,
+with an encrypted key file, for its passphrase and the key derived from it.
 
     key_memory.py TOOL KEY_FILE
 
@@ -8,10 +9,14 @@ through /proc/PID/mem. The key is looked for as hex digits in either case
 and as the bytes of its value, least significant first, which is how the
 library's words and any word-sized copy of them lie in memory. While a
 batch runs, the one copy the tool signs with must be the only one; once it
-is done, there must be none. Linux on x86, 64- or 32-bit (the numbers of
-read and write in /proc/PID/syscall are each one's own)."""
+is done, there must be none. The passphrase (from a file, and from a
+descriptor) and the key scrypt derives from it, computed here with
+hashlib, must be gone as soon as the key file is read. Linux on x86, 64-
+or 32-bit (the numbers of read and write in /proc/PID/syscall are each
+one's own)."""
 
 import fcntl
+import hashlib
 import os
 import signal
 import subprocess
@@ -133,9 +138,88 @@ def main():
         process.wait()
         os.close(read_end)
 
+    encrypted_runs(tool, key_file, key, reading, writing, failures)
     for failure in failures:
         print("FAILED:", failure)
     sys.exit(1 if failures else 0)
+
+
+def places(process, needle):
+    """The places the bytes lie in the process's writable memory."""
+    found = 0
+    os.kill(process.pid, signal.SIGSTOP)
+    try:
+        memory = open(f"/proc/{process.pid}/mem", "rb", 0)
+        for line in open(f"/proc/{process.pid}/maps"):
+            fields = line.split()
+            low, high = (int(bound, 16) for bound in fields[0].split("-"))
+            if not fields[1].startswith("rw") or high - low > LARGEST_MAPPING:
+                continue
+            try:
+                memory.seek(low)
+                data = memory.read(high - low)
+            except OSError:
+                continue
+            found += data.count(needle)
+    finally:
+        os.kill(process.pid, signal.SIGCONT)
+    return found
+
+
+def encrypted_runs(tool, key_file, key, reading, writing, failures):
+    """The key file encrypted under a passphrase given by a file and by a
+    descriptor: a batch that has read it, and a single sign once done."""
+    folder = os.path.dirname(os.path.abspath(key_file))
+    passphrase = b"Passphrase in memory? 4f9d2c"
+    passphrase_file = os.path.join(folder, "memory_passphrase")
+    with open(os.open(passphrase_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb") as out:
+        out.write(passphrase + b"\n")
+    encrypted = os.path.join(folder, "memory_encrypted.key")
+    with open(key_file, "rb") as source, \
+            open(os.open(encrypted, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600), "wb") as copy:
+        copy.write(source.read())
+    made = subprocess.run([tool, "passphrase", "--new-passphrase-file", passphrase_file, encrypted],
+                          capture_output=True)
+    if made.returncode != 0:
+        if b"built without libcrypto" not in made.stderr:
+            failures.append(f"the key file could not be encrypted: {made.stderr!r}")
+        return
+    lines = open(encrypted).read().split("\n")
+    log2_n, r, p, salt = lines[1].split()[1:]
+    derived = hashlib.scrypt(passphrase, salt=bytes.fromhex(salt), n=2 ** int(log2_n), r=int(r),
+                             p=int(p), maxmem=1 << 30, dklen=32)
+
+    def expect_none_but_the_key(what, process, most):
+        starts, hex_places = copies(process, key)
+        passphrases, keys = places(process, passphrase), places(process, derived)
+        # The bytes the cipher opened, most significant first.
+        opened = places(process, key.to_bytes(32, "big"))
+        if len(starts) > most or hex_places or passphrases or keys or opened:
+            failures.append(f"{what}: {len(starts)} copies of the private key (at most {most}), "
+                            f"{len(hex_places)} of its hex, {opened} of its opened bytes, "
+                            f"{passphrases} of the passphrase, {keys} of the key derived from it")
+
+    read_end, write_end = os.pipe()
+    os.write(write_end, passphrase + b"\n")
+    os.close(write_end)
+    for how, extra, fds in ((f"--passphrase-file", [passphrase_file], ()),
+                            ("--passphrase-fd", [str(read_end)], (read_end,))):
+        batch = subprocess.Popen([tool, "sign", how, *extra, encrypted, "-"], stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, pass_fds=fds)
+        wait_in(batch, reading)
+        expect_none_but_the_key(f"a batch with {how}, once the key file is read", batch, 1)
+        batch.stdin.close()
+        batch.wait()
+    os.close(read_end)
+    read_end, write_end = full_pipe()
+    process = subprocess.Popen([tool, "sign", "--passphrase-file", passphrase_file, encrypted,
+                                "Ada Lovelace"], stdout=write_end)
+    os.close(write_end)
+    wait_in(process, writing)
+    expect_none_but_the_key("sign with an encrypted key file, once done", process, 0)
+    process.kill()
+    process.wait()
+    os.close(read_end)
 
 
 main()

@@ -10,6 +10,9 @@
  *     license_host issue PRIVATE ONE_TIME NAME_HEX PRODUCT EDITION FEATURES
  *                        EXPIRY SEATS SERIAL
  *         prints the key
+ *     license_host sign PRIVATE ONE_TIME VALUE
+ *         prints the key signing any value, as pair text: for values that
+ *         no issuer makes, to show what checkers make of them
  *
  * Exit status 0, or 2 for wrong arguments. */
 #include <stdio.h>
@@ -86,11 +89,30 @@ static int Issue(char** words) {
     return 0;
 }
 
+static int SignValue(char** words) {
+    BigNumber private_key, one_time, value;
+    NumberPair pair;
+    int w;
+    if (!NumberFromHex(words[0], &private_key) || !NumberFromHex(words[1], &one_time) ||
+        !NumberFromHex(words[2], &value)) {
+        return 2;
+    }
+    VornCrypt_Sign(&private_key, &one_time, &value, &pair);
+    if (pair.first.word[0] == 0) return 2;
+    printf("10");
+    for (w = 1; w <= 16; ++w) printf("%04x", (unsigned)pair.second.word[w]);
+    printf("10");
+    for (w = 1; w <= 16; ++w) printf("%04x", (unsigned)pair.first.word[w]);
+    printf("\n");
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int status = 2;
     if (VornCrypt_Init() != 0) return 2;
     if (argc == 6 && strcmp(argv[1], "check") == 0) status = Check(argv + 2);
     if (argc == 11 && strcmp(argv[1], "issue") == 0) status = Issue(argv + 2);
+    if (argc == 5 && strcmp(argv[1], "sign") == 0) status = SignValue(argv + 2);
     VornCrypt_Quit();
     if (status == 2) fprintf(stderr, "usage: see the comment at the top of license_host.c\n");
     return status;

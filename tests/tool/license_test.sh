@@ -136,7 +136,7 @@ for id in $ids; do
 done
 
 # ---- A key pair of the test's own, and a license to attack.
-vc keygen "$work/own.key"
+vc keygen --no-passphrase "$work/own.key"
 own=$out
 license_options=(--license --product 9 --edition 2 --features 1,4 --expires 2030-01-31 --seats 3)
 ansi=(--encoding windows-1252)
@@ -166,6 +166,38 @@ printf '41\nforty-two\n' >"$work/broken"
 vc verify --revoked "$work/broken" "${ansi[@]}" "$own" "Jürgen Größ" "$license"
 verdict "a revocation list with a line that is no serial is refused: $status, '$err'" \
     "$([[ $status == 2 && $err == *"line 2"* ]]; echo $?)"
+
+# Signed revocation lists: the known answers' lists, whose key is the
+# vectors' pair, and a license of theirs for a serial that one lists.
+unhex() { printf "$(sed 's/../\\x&/g' <<<"$1")"; }
+list_field() { awk -v id="$1" -v f="$2" '$1 == "revocation" && $2 == id && $3 == f {print $4}' \
+    "$known"; }
+for id in empty two; do
+    { unhex "$(list_field $id body)"; printf '# signature %s\n' "$(list_field $id signature)"; } \
+        >"$work/signed-$id"
+done
+vc sign --license --product 9 --serial 17 "$work/vendor.key" "Ada Lovelace"
+listed=$out
+listed_line="product=9 edition=0 features=none expires=never seats=1 serial=17"
+expect "a signed list that lists the serial" 4 "revoked $listed_line" \
+    verify --revoked "$work/signed-two" "$public" "Ada Lovelace" "$listed"
+expect "a signed list that does not" 0 "valid $listed_line" \
+    verify --revoked "$work/signed-empty" "$public" "Ada Lovelace" "$listed"
+# What a proxy or a forger could serve instead: each refused (exit 2).
+n=0
+while read -r bytes; do
+    unhex "$bytes" >"$work/tampered-$((++n))"
+done < <(list_field two tampered)
+sed 's/^# signature 10b/# signature 10c/' "$work/signed-two" >"$work/tampered-digit"
+{ cat "$work/signed-two"; printf '99\n'; } >"$work/tampered-after"
+sed 's/\(# signature .*\)/\1 /' "$work/signed-two" >"$work/tampered-space"
+for list in "$work"/tampered-* "signed by another key:$work/signed-two"; do
+    key_public=$public
+    if [[ $list == "signed by another key:"* ]]; then key_public=$own list=${list#*:}; fi
+    vc verify --revoked "$list" "$key_public" "Ada Lovelace" "$listed"
+    verdict "a signed list that does not hold ($(basename "$list"), $key_public) is refused: $status, '$err'" \
+        "$([[ $status == 2 && $err == *"signature that does not hold"* && -z $out ]]; echo $?)"
+done
 
 # The key moved to another name, or to a name that differs after the
 # 79 cooked bytes a plain key counts.
@@ -334,7 +366,7 @@ if [[ -n $host ]]; then
         state=valid
         ((expiry != 0 && today > expiry)) && state=expired
         today_text=$(date -u -d "1970-01-01 +$today days" +%F)
-        vc sign --license --encoding "$encoding" --product $product --edition $edition \
+        vc sign --license --allow-expired --encoding "$encoding" --product $product --edition $edition \
             --features "${list:-none}" --expires "$expires" --seats $seats --serial $serial \
             "$work/own.key" "$name"
         out=$(timeout 120 "${emulator[@]}" "$host" check "$own" "$name_hex" "$out" $today)

@@ -29,7 +29,8 @@ run_with_input "$work/mixed" verify "$public" -
 grep -v Zoë "$work/issued" >"$work/all_but_one"
 sed -n 3p "$work/issued" | tr a-f b-fa >>"$work/all_but_one"
 run_with_input "$work/all_but_one" verify "$public" -
-[[ $code == 1 && $out == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
+# A build without SHA-256 says why it calls the wrong key invalid.
+[[ $code == 1 && ${out%%: this build checks plain keys alone *} == $'valid\nvalid\nvalid\nvalid\nvalid\ninvalid' ]] && pass ||
     fail "batch verify with one invalid key: status $code, stdout '$out'"
 
 if ((code_pages)); then
@@ -105,10 +106,11 @@ done
 
 # A read error stops the batch with the system's reason.
 if ((!windows)); then
-    for command in "sign $work/key -" "verify $public -"; do
+    # verify's 1 tells of invalid keys, so input it cannot read is a 2.
+    for command in "1 sign $work/key -" "2 verify $public -"; do
         read -ra arguments <<<"$command"
-        check_tool "${arguments[0]} with a folder as standard input" 1 '^$' \
-            '^vorncrypt: cannot read standard input: Is a directory$' "${arguments[@]}" <"$work"
+        check_tool "${arguments[1]} with a folder as standard input" "${arguments[0]}" '^$' \
+            '^vorncrypt: cannot read standard input: Is a directory$' "${arguments[@]:1}" <"$work"
     done
 fi
 

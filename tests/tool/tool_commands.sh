@@ -5,29 +5,32 @@ check_tool "cook" 0 '^abc$' '^$' cook "A B  C"
 check_tool "cookkey" 0 '^12abcdef$' '^$' cookkey "12-AB:cd Ef"
 check_tool "demo" 0 'All steps behaved as they should' '^$' demo
 for help in --help -h help; do
-    check_tool "$help" 0 '^usage: vorncrypt .*vorncrypt pubkey .*FILE' '^$' "$help"
+    check_tool "$help" 0 '^usage: vorncrypt .*pubkey .*FILE' '^$' "$help"
 done
 check_tool "--version" 0 "^vorncrypt ${version//./\\.}\$" '^$' --version
 
 # keygen, pubkey, sign and verify with one key.
-check_tool "keygen" 0 '^[0-9a-f]+$' '^$' keygen "$work/fresh"
+check_tool "keygen" 0 '^[0-9a-f]+$' '^$' keygen --no-passphrase "$work/fresh"
 fresh_public=$out
 [[ $fresh_public != "$public" ]] && pass || fail "two keygen runs gave one key"
 if key_mode_is_private "$work/fresh"; then pass; else fail "key file mode $(stat -c %a "$work/fresh")"; fi
 [[ $(<"$work/fresh") =~ ^private\ [0-9a-f]+$'\n'public\ $fresh_public$ && $(wc -l <"$work/fresh") == 2 ]] &&
     pass || fail "a key file is its private key's line and its public key's: '$(<"$work/fresh")'"
 check_tool "keygen refuses to overwrite" 1 '^$' "cannot create key file '.*/key': File exists$" \
-    keygen "$work/key"
+    keygen --no-passphrase "$work/key"
 check_tool "keygen into a missing folder" 1 '^$' "cannot create key file '.*': " \
-    keygen "$work/nothing/key"
+    keygen --no-passphrase "$work/nothing/key"
 check_tool "pubkey gives what keygen printed" 0 "^$public\$" '^$' pubkey "$work/key"
 check_tool "sign" 0 '^[0-9a-f]{132}$' '^$' sign "$work/key" "Ada Lovelace"
 check_tool "verify valid" 0 '^valid$' '^$' verify "$public" "ADA LOVELACE" "$pair"
 check_tool "verify wrong name" 1 '^invalid$' '^$' verify "$public" "Alan Turing" "$pair"
-run keygen "$work/other"
-check_tool "verify other key" 1 '^invalid$' '^$' verify "$out" "Ada Lovelace" "$pair"
+run keygen --no-passphrase "$work/other"
+# A key under another key pair recovers a value a license could have; a
+# build without SHA-256 says it cannot tell.
+wrong_key='^invalid(: this build checks plain keys alone .*)?$'
+check_tool "verify other key" 1 "$wrong_key" '^$' verify "$out" "Ada Lovelace" "$pair"
 tampered=${pair:0:10}$([[ ${pair:10:1} == 0 ]] && echo 1 || echo 0)${pair:11}
-check_tool "verify tampered pair" 1 '^invalid$' '^$' verify "$public" "Ada Lovelace" "$tampered"
+check_tool "verify tampered pair" 1 "$wrong_key" '^$' verify "$public" "Ada Lovelace" "$tampered"
 
 # A key file written elsewhere may end its lines with CRLF, and one
 # written by hand may lack its last line end.
@@ -45,7 +48,7 @@ check_tool "missing key file" 1 '^$' "cannot read key file '.*/nothing': $missin
 check_tool "no command" 2 '^$' 'no command given'
 check_tool "unknown command" 2 '^$' "unknown command 'frobnicate'" frobnicate
 check_tool "unknown option" 2 '^$' "unknown command '--frobnicate'" --frobnicate
-check_tool "wrong argument count" 2 '^$' 'sign takes 2 argument' sign "$work/key"
+check_tool "wrong argument count" 2 '^$' 'sign needs NAME' sign "$work/key"
 
 # A public key that no key can be valid for is the vendor's mistake, not an
 # invalid key: no number, one too large, O (0), or fixed numbers that are no
@@ -54,12 +57,12 @@ check_tool "wrong argument count" 2 '^$' 'sign takes 2 argument' sign "$work/key
 for bad in 12xz "$(printf '1%.0s' {1..65})" "" 0 1 2 \
     3a318501d94941502bf35c635f86cdb922b27279dfcb971903922288968c2f70 \
     2a318501d94941502bf35c635f86cdb922b27279dfcb971903922288968c2f72; do
-    check_tool "public key '$bad'" 2 '^$' '^vorncrypt: PUBLIC is not a usable public key' \
+    check_tool "public key '$bad'" 2 '^$' '^vorncrypt: PUBLIC .*(no usable public key|neither a public key)' \
         verify "$bad" "Ada" "$pair"
 done
 check_tool "public key with leading zeros" 0 '^valid$' '^$' verify "0000$public" "Ada Lovelace" "$pair"
 check_tool "public key in upper case" 0 '^valid$' '^$' verify "${public^^}" "Ada Lovelace" "$pair"
-check_tool "malformed key text" 2 '^$' 'KEY is not' verify "$public" "Ada" "0"
+check_tool "malformed key text is an invalid key" 1 '^invalid$' '^$' verify "$public" "Ada" "0"
 
 # Every key has 132 digits. Typed keys are cooked: separators, spaces, line
 # breaks and either case pass, and so do the shorter keys of earlier

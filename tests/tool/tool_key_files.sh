@@ -56,7 +56,7 @@ check_tool "key file mode 400" 0 "^$public\$" '^$' pubkey "$work/key400"
 
 # Lost output is a failure: the public key keygen could not print is not
 # lost with it, as the key file stays and pubkey prints it.
-timeout --kill-after=5 60 "${tool[@]}" keygen "$work/lost" >/dev/full 2>"$work/stderr"
+timeout --kill-after=5 60 "${tool[@]}" keygen --no-passphrase "$work/lost" >/dev/full 2>"$work/stderr"
 code=$?
 err=$(<"$work/stderr")
 if [[ $code == 1 && ${err//$'\r'/} =~ "cannot write standard output: No space left on device"$ ]]; then
@@ -72,7 +72,7 @@ if [[ $code == 1 ]]; then pass; else fail "crc into a full standard output: stat
 # No piece of a private key's hex may be left in freed heap memory. The
 # public key's hex goes through the heap, so it shows that the probe works.
 if [[ -n $probe ]]; then
-    for command in "keygen $work/probed" "pubkey $work/probed" "sign $work/probed Ada" \
+    for command in "keygen --no-passphrase $work/probed" "pubkey $work/probed" "sign $work/probed Ada" \
         "sign $work/probed -"; do
         read -ra arguments <<<"$command"
         VORNCRYPT_FREED_HEX_LOG=$work/freed LD_PRELOAD=$probe run "${arguments[@]}" <<<"Ada"
@@ -172,7 +172,7 @@ check_tool "the longest 1.x key file" 0 "^$known_public\$" 'warning: .* holds no
 # being rewritten stays as it was.
 if ((!windows)); then
     limited() { (trap '' XFSZ; ulimit -f 0; "${tool[@]}" "$@" 2>&1; echo "status $?"); }
-    said=$(limited keygen "$work/unwritten")
+    said=$(limited keygen --no-passphrase "$work/unwritten")
     [[ $said == "vorncrypt: cannot create key file '$work/unwritten': File too large"$'\n'"status 1" &&
         ! -e $work/unwritten ]] && pass || fail "keygen into a file that cannot grow: $said"
     printf '%s\n' "$known_private" >"$work/unmended"

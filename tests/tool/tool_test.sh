@@ -130,7 +130,7 @@ fi
 
 # A key for the section's cases: its file, public key and a key for "Ada
 # Lovelace".
-run keygen "$work/key"
+run keygen --no-passphrase "$work/key"
 public=$out
 made="keygen: status $code, stdout '$out', stderr '$err'"
 run sign "$work/key" "Ada Lovelace"

@@ -38,8 +38,8 @@ public:
             any = true;
             const char* start = buffer_ + at_;
             const void* found = std::memchr(start, '\n', end_ - at_);
-            const size_t length = found != nullptr ? static_cast<const char*>(found) - start
-                                                   : end_ - at_;
+            const size_t length =
+                found != nullptr ? static_cast<const char*>(found) - start : end_ - at_;
             Keep(line, start, length);
             at_ += length + (found != nullptr ? 1 : 0);
             line.bytes += length + (found != nullptr ? 1 : 0);
@@ -89,28 +89,34 @@ int LineError(Progress& progress, size_t number, const std::string& problem) {
 // Every batch reads its lines the same way: each line goes to handle,
 // which gives the line's status, or -1 to stop; the batch's status is the
 // worst of them. A line too long for any name is refused alone. A failed
-// write stops the batch at once.
+// write stops the batch at once; a failed read too, with unread's status.
 template <typename Handle>
-int ForEachLine(LineOutput& output, Handle handle) {
+int ForEachLine(LineOutput& output, Handle handle, int unread = kFailure) {
     ReadStandardInputAsBytes();
     Progress progress(StandardInputSize());
     LineInput input(output);
     int status = 0;
     InputLine line;
     for (size_t number = 1; input.Next(line); ++number) {
-        const int line_status =
-            line.too_long ? LineError(progress, number,
-                                      "longer than " + std::to_string(kLongestLine) +
-                                          " bytes, the longest line taken")
-                          : handle(line, number, progress);
-        if (line_status < 0 || output.Failed()) return kFailure;
+        const int line_status = line.too_long
+                                    ? LineError(progress, number,
+                                                "longer than " + std::to_string(kLongestLine) +
+                                                    " bytes, the longest line taken")
+                                    : handle(line, number, progress);
+        if (output.Failed()) return kFailure;
+        if (line_status < 0) {
+            // What was issued before the failure is delivered.
+            output.Flush();
+            return kFailure;
+        }
         if (line_status > status) status = line_status;
         progress.Advance(line.bytes);
     }
     output.Flush();
     if (input.Error() != 0) {
         progress.Interrupt();
-        return Failure(std::string("cannot read standard input: ") + std::strerror(input.Error()));
+        Failure(std::string("cannot read standard input: ") + std::strerror(input.Error()));
+        return unread;
     }
     return output.Failed() ? kFailure : status;
 }
@@ -162,23 +168,27 @@ int IssueLicenseBatch(LicenseIssuer& issuer) {
 // whole key is the end of a file cut short, not a wrong key.
 int CheckBatch(const KeyChecker& checker, const NameEncoding& encoding) {
     LineOutput output;
-    return ForEachLine(output, [&](const InputLine& line, size_t number, Progress& progress) {
-        const size_t tab = line.text.rfind('\t');
-        std::string bytes;
-        std::string problem;
-        KeyReport report = NotAKey(checker);
-        if (tab == std::string::npos) {
-            problem = "no tab between a name and its key";
-        } else if (encoding.Encode(std::string_view(line.text).substr(0, tab), bytes, problem)) {
-            report = CheckAnyKey(checker, bytes, line.text.substr(tab + 1));
-        }
-        if (!line.ended && report.status == KeyStatus::kNotAKey) {
-            output.Put("truncated");
-            return LineError(progress, number,
-                             "truncated: the input ends inside this line, before a whole key");
-        }
-        output.Put(report.line);
-        if (!problem.empty()) return LineError(progress, number, problem);
-        return report.status == KeyStatus::kValid ? 0 : kFailure;
-    });
+    return ForEachLine(
+        output,
+        [&](const InputLine& line, size_t number, Progress& progress) {
+            const size_t tab = line.text.rfind('\t');
+            std::string bytes;
+            std::string problem;
+            KeyReport report = NotAKey(checker);
+            if (tab == std::string::npos) {
+                problem = "no tab between a name and its key";
+            } else if (encoding.Encode(std::string_view(line.text).substr(0, tab), bytes,
+                                       problem)) {
+                report = CheckAnyKey(checker, bytes, line.text.substr(tab + 1));
+            }
+            if (!line.ended && report.status == KeyStatus::kNotAKey) {
+                output.Put("truncated");
+                return LineError(progress, number,
+                                 "truncated: the input ends inside this line, before a whole key");
+            }
+            output.Put(report.line);
+            if (!problem.empty()) return LineError(progress, number, problem);
+            return report.status == KeyStatus::kValid ? 0 : kFailure;
+        },
+        kUsageError);
 }

@@ -33,7 +33,8 @@ int IssueLicenseBatch(LicenseIssuer& issuer);
 // Writes a report for each name<TAB>key line: valid or invalid for a plain
 // key, the status and fields of a license. Exit status 0 only when all are
 // valid, 2 when some line is no name and key, or truncated (a last line
-// cut short inside its key).
+// cut short inside its key), or the input could not be read: never 1,
+// which tells of invalid keys.
 int CheckBatch(const KeyChecker& checker, const NameEncoding& encoding);
 
 #endif

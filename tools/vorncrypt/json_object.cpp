@@ -1,169 +1,164 @@
 #include "json_object.h"
 
+#include <algorithm>
+
+// The tool reads no streams: without them the header is smaller.
+#define JSON_NO_IO
+#include <nlohmann/json.hpp>
+
 namespace {
 
-class Reader {
+using Json = nlohmann::json;
+
+// Parse events into members: the outer object's members, and the elements
+// of an array that is a member's value. A value of any other kind, or a
+// container inside one, makes its member kOther. Every event says whether
+// to go on: a member given twice stops the parser at once, and so does an
+// error, which the parser reports here instead of throwing it.
+class MemberReader final : public nlohmann::json_sax<Json> {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    explicit MemberReader(std::vector<JsonMember>& members) : members_(members) {}
 
-    void SkipSpace() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' ||
-                                      text_[at_] == '\r' || text_[at_] == '\n')) {
-            ++at_;
-        }
-    }
-    bool Take(char c) {
-        SkipSpace();
-        if (at_ >= text_.size() || text_[at_] != c) return false;
-        ++at_;
-        return true;
-    }
-    bool AtEnd() {
-        SkipSpace();
-        return at_ == text_.size();
-    }
-    bool Peek(char c) {
-        SkipSpace();
-        return at_ < text_.size() && text_[at_] == c;
-    }
-    bool Word(std::string_view word) {
-        SkipSpace();
-        if (text_.substr(at_, word.size()) != word) return false;
-        at_ += word.size();
-        return true;
-    }
+    const std::string& Problem() const { return problem_; }
 
-    // Whole numbers only: no sign, fraction or exponent, and no more than
-    // 2^53, which every JSON reader holds exactly.
-    bool Number(uint64_t& number) {
-        SkipSpace();
-        const size_t start = at_;
-        number = 0;
-        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-            number = number * 10 + static_cast<uint64_t>(text_[at_++] - '0');
-            if (number > (uint64_t{1} << 53)) return false;
-        }
-        const size_t digits = at_ - start;
-        return digits > 0 && !(digits > 1 && text_[start] == '0');
+    bool null() override { return Put(JsonValue::Kind::kNull, "null"); }
+    bool boolean(bool value) override {
+        return Put(JsonValue::Kind::kOther, value ? "true" : "false");
     }
+    bool number_integer(number_integer_t value) override {
+        if (value >= 0) return number_unsigned(static_cast<number_unsigned_t>(value));
+        return Put(JsonValue::Kind::kOther, std::to_string(value));
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        if (value > kLargestJsonNumber) return Put(JsonValue::Kind::kOther, std::to_string(value));
+        return Put(JsonValue::Kind::kNumber, {}, value);
+    }
+    // Fractions, exponents and whole numbers past 2^64, as written.
+    bool number_float(number_float_t, const string_t& text) override {
+        return Put(JsonValue::Kind::kOther, text);
+    }
+    bool string(string_t& text) override { return Put(JsonValue::Kind::kString, text); }
+    bool binary(binary_t&) override { return Put(JsonValue::Kind::kOther, "binary data"); }
 
-    bool String(std::string& out) {
-        if (!Take('"')) return false;
-        out.clear();
-        while (at_ < text_.size()) {
-            const char c = text_[at_++];
-            if (c == '"') return true;
-            if (static_cast<unsigned char>(c) < 0x20) return false;
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= text_.size()) return false;
-            const char escaped = text_[at_++];
-            const char* kSimple = "\"\\/bfnrt";
-            const char* kMeant = "\"\\/\b\f\n\r\t";
-            bool simple = false;
-            for (int i = 0; kSimple[i] != '\0'; ++i) {
-                if (escaped == kSimple[i]) {
-                    out += kMeant[i];
-                    simple = true;
-                }
-            }
-            if (simple) continue;
-            uint32_t code = 0;
-            if (escaped != 'u' || !Hex4(code)) return false;
-            if (code >= 0xd800 && code < 0xdc00) {
-                uint32_t low = 0;
-                if (!Word("\\u") || !Hex4(low) || low < 0xdc00 || low >= 0xe000) return false;
-                code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-            } else if (code >= 0xdc00 && code < 0xe000) {
+    bool start_object(std::size_t) override { return Open(false); }
+    bool start_array(std::size_t) override { return Open(true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+    bool key(string_t& name) override {
+        if (depth_ != 1) return true;
+        for (const JsonMember& earlier : members_) {
+            if (earlier.name == name) {
+                problem_ = "\"" + name + "\" is given twice";
                 return false;
             }
-            AppendUtf8(code, out);
+        }
+        members_.push_back(JsonMember{std::move(name), {}});
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        // "[json.exception.parse_error.101] parse error at line 1, column
+        // 9: syntax error while parsing ..." from its reason on, and
+        // without the bytes last read, which may not be text.
+        std::string reason = error.what();
+        const size_t colon = reason.find(": ");
+        if (colon != std::string::npos) reason.erase(0, colon + 2);
+        reason.erase(std::min(reason.size(), reason.find("; last read")));
+        if (closed_) {
+            problem_ = "text after the object's closing brace, at byte " + std::to_string(position);
+        } else if (members_.empty()) {
+            problem_ = "not a JSON object: " + reason;
+        } else {
+            problem_ = "\"" + members_.back().name + "\": " + reason;
         }
         return false;
     }
 
 private:
-    bool Hex4(uint32_t& code) {
-        if (at_ + 4 > text_.size()) return false;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            const int digit = c >= '0' && c <= '9'   ? c - '0'
-                              : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                              : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                     : -1;
-            if (digit < 0) return false;
-            code = code << 4 | static_cast<uint32_t>(digit);
+    enum class Place { kOutside, kMember, kElement, kDeeper };
+
+    Place Where() const {
+        if (depth_ == 0) return Place::kOutside;
+        if (depth_ == 1) return Place::kMember;
+        return depth_ == 2 && member_is_array_ ? Place::kElement : Place::kDeeper;
+    }
+
+    JsonValue& Current() { return members_.back().value; }
+
+    bool Put(JsonValue::Kind kind, std::string text, uint64_t number = 0) {
+        switch (Where()) {
+            case Place::kOutside:
+                problem_ = "not a JSON object, but " + (text.empty() ? "a number" : text);
+                return false;
+            case Place::kMember:
+                Current().kind = kind;
+                Current().text = std::move(text);
+                Current().number = number;
+                break;
+            case Place::kElement:
+                if (kind == JsonValue::Kind::kNumber) {
+                    Current().numbers.push_back(number);
+                } else {
+                    Spoil(kind == JsonValue::Kind::kString ? "a string" : text);
+                }
+                break;
+            case Place::kDeeper:
+                break;
         }
         return true;
     }
 
-    static void AppendUtf8(uint32_t code, std::string& out) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xc0 | code >> 6);
-            out += static_cast<char>(0x80 | (code & 0x3f));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xe0 | code >> 12);
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
-        } else {
-            out += static_cast<char>(0xf0 | code >> 18);
-            out += static_cast<char>(0x80 | (code >> 12 & 0x3f));
-            out += static_cast<char>(0x80 | (code >> 6 & 0x3f));
-            out += static_cast<char>(0x80 | (code & 0x3f));
+    bool Open(bool array) {
+        switch (Where()) {
+            case Place::kOutside:
+                if (array) {
+                    problem_ = "not a JSON object, but an array";
+                    return false;
+                }
+                break;
+            case Place::kMember:
+                member_is_array_ = array;
+                Current().kind = array ? JsonValue::Kind::kNumbers : JsonValue::Kind::kOther;
+                if (!array) Current().text = "an object";
+                break;
+            case Place::kElement:
+                Spoil(array ? "an array" : "an object");
+                break;
+            case Place::kDeeper:
+                break;
         }
+        ++depth_;
+        return true;
     }
 
-    std::string_view text_;
-    size_t at_ = 0;
+    bool Close() {
+        if (--depth_ == 0) closed_ = true;
+        return true;
+    }
+
+    // An array of anything but whole numbers.
+    void Spoil(const std::string& element) {
+        if (Current().kind != JsonValue::Kind::kNumbers) return;
+        Current().kind = JsonValue::Kind::kOther;
+        Current().text = "an array holding " + element;
+        Current().numbers.clear();
+    }
+
+    std::vector<JsonMember>& members_;
+    std::string problem_;
+    int depth_ = 0;
+    bool member_is_array_ = false;
+    bool closed_ = false;
 };
-
-bool Value(Reader& reader, JsonValue& value) {
-    if (reader.Peek('"')) {
-        value.kind = JsonValue::Kind::kString;
-        return reader.String(value.text);
-    }
-    if (reader.Word("null")) {
-        value.kind = JsonValue::Kind::kNull;
-        return true;
-    }
-    if (reader.Take('[')) {
-        value.kind = JsonValue::Kind::kNumbers;
-        if (reader.Take(']')) return true;
-        do {
-            uint64_t number = 0;
-            if (!reader.Number(number)) return false;
-            value.numbers.push_back(number);
-        } while (reader.Take(','));
-        return reader.Take(']');
-    }
-    value.kind = JsonValue::Kind::kNumber;
-    return reader.Number(value.number);
-}
 
 }  // namespace
 
 std::string ParseJsonObject(std::string_view line, std::vector<JsonMember>& members) {
-    const std::string refusal =
-        "not a JSON object of strings, whole numbers, null and arrays of whole numbers";
-    Reader reader(line);
     members.clear();
-    if (!reader.Take('{')) return refusal;
-    if (!reader.Take('}')) {
-        do {
-            JsonMember member;
-            if (!reader.String(member.name) || !reader.Take(':') || !Value(reader, member.value)) {
-                return refusal;
-            }
-            for (const JsonMember& earlier : members) {
-                if (earlier.name == member.name) return "\"" + member.name + "\" is given twice";
-            }
-            members.push_back(std::move(member));
-        } while (reader.Take(','));
-        if (!reader.Take('}')) return refusal;
-    }
-    return reader.AtEnd() ? std::string() : refusal;
+    MemberReader reader(members);
+    // Only the parsers that build a document throw; this one reports to
+    // the reader, which stops it.
+    if (Json::sax_parse(line.begin(), line.end(), &reader)) return {};
+    return reader.Problem();
 }

@@ -9,10 +9,13 @@
 #include <vector>
 
 struct JsonValue {
-    enum class Kind { kString, kNumber, kNull, kNumbers } kind = Kind::kNull;
-    std::string text;               // a string, as UTF-8
-    uint64_t number = 0;            // a number below 2^53
-    std::vector<uint64_t> numbers;  // an array
+    // kOther: any value of another kind (true, a negative number, a
+    // fraction, a number past 2^53, an object, an array of anything but
+    // whole numbers), which no member takes.
+    enum class Kind { kString, kNumber, kNull, kNumbers, kOther } kind = Kind::kNull;
+    std::string text;               // a string, as UTF-8; for kOther, what it is
+    uint64_t number = 0;            // a whole number, at most 2^53
+    std::vector<uint64_t> numbers;  // an array of them
 };
 
 struct JsonMember {
@@ -20,7 +23,12 @@ struct JsonMember {
     JsonValue value;
 };
 
-// Empty when line is such an object, each name once; else the reason.
+// Whole numbers above this are refused: every JSON reader holds the
+// numbers up to it exactly, and no field is larger.
+constexpr uint64_t kLargestJsonNumber = uint64_t{1} << 53;
+
+// Empty when line is one object, each name once, and nothing after it;
+// else the reason, naming the member where it lies.
 std::string ParseJsonObject(std::string_view line, std::vector<JsonMember>& members);
 
 #endif

@@ -7,18 +7,15 @@
 
 #include "calendar.h"
 #include "issuing.h"
-#include "license.h"
 #include "license_text.h"
 #include "numbers.h"
+#include "sha256.h"
+#include "vorncrypt_license.h"
 
 namespace {
 
-// What VornCrypt_Verify requires of a pair beside its value:
-// 1 <= r < n and 0 <= s < n. Checked here so that one decode serves.
-bool InPairRange(const NumberPair& pair) {
-    static const BigNumber order = BasePointOrder();
-    return !IsZero(pair.first) && Compare(pair.first, order) < 0 && Compare(pair.second, order) < 0;
-}
+// The start of a signed list's last line.
+const char kSignatureLine[] = "# signature ";
 
 const char* StatusWord(KeyStatus status) {
     switch (status) {
@@ -44,7 +41,7 @@ KeyReport Plain(const KeyChecker& checker, KeyStatus status, const std::string& 
     return {status, reason.empty() ? word : word + ": " + reason};
 }
 
-KeyStatus LicenseStatus(const KeyChecker& checker, const License& license) {
+KeyStatus LicenseStatus(const KeyChecker& checker, const VornCryptLicense& license) {
     if (std::binary_search(checker.revoked.begin(), checker.revoked.end(), license.serial)) {
         return KeyStatus::kRevoked;
     }
@@ -73,59 +70,84 @@ KeyReport NotAKey(const KeyChecker& checker) { return Plain(checker, KeyStatus::
 
 KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
                       const std::string& typed_key) {
-    NumberPair pair;
-    if (AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) == 0) {
-        return NotAKey(checker);
-    }
-    if (!InPairRange(pair)) return Plain(checker, KeyStatus::kInvalid);
     BigNumber value;
-    VornCrypt_DecodePublic(&checker.public_key, &value, &pair);
-    const ReadValue read = ReadLicenseValue(value, Cooked(CookText, name_bytes));
-    switch (read.kind) {
-        case ValueKind::kPlain: {
+    if (!VornCryptLicense_Recover(&checker.public_key, typed_key.c_str(), &value)) {
+        NumberPair pair;
+        const bool text = AssembleKeys(&pair, Cooked(CookKey, typed_key).c_str()) != 0;
+        return text ? Plain(checker, KeyStatus::kInvalid) : NotAKey(checker);
+    }
+    VornCryptLicense license;
+    int version = 0;
+    switch (VornCryptLicense_Read(&value, name_bytes.c_str(), &license, &version)) {
+        case VORNCRYPT_VALUE_PLAIN: {
             const BigNumber expected = NameValue(name_bytes);
             return Plain(checker,
                          Compare(value, expected) == 0 ? KeyStatus::kValid : KeyStatus::kInvalid);
         }
-        case ValueKind::kUnknownVersion:
+        case VORNCRYPT_VALUE_UNKNOWN_VERSION:
             return Plain(
                 checker, KeyStatus::kInvalid,
-                "license version " + std::to_string(read.version) + " is unknown to this checker");
-        case ValueKind::kNeither:
-        case ValueKind::kWrongDigest:
+                "license version " + std::to_string(version) + " is unknown to this checker");
+        case VORNCRYPT_VALUE_NONE:
+            // A build without SHA-256 cannot tell a license from noise, and
+            // says so rather than call every license invalid unexplained.
+            if (!Sha256Available()) {
+                return Plain(checker, KeyStatus::kInvalid,
+                             "this build checks plain keys alone (it has no SHA-256, as it was "
+                             "built without libcrypto), so it cannot check a license key");
+            }
             return Plain(checker, KeyStatus::kInvalid);
-        case ValueKind::kLicense:
+        case VORNCRYPT_VALUE_LICENSE:
             break;
     }
-    const KeyStatus status = LicenseStatus(checker, read.license);
+    const KeyStatus status = LicenseStatus(checker, license);
     const std::string word = StatusWord(status);
-    if (!checker.json) return {status, word + " " + LicenseTextFields(read.license, checker.today)};
-    return {status, "{\"status\":\"" + word + "\"," +
-                        LicenseJsonMembers(read.license, &checker.today) + "}"};
+    if (!checker.json) return {status, word + " " + LicenseTextFields(license, checker.today)};
+    return {status,
+            "{\"status\":\"" + word + "\"," + LicenseJsonMembers(license, &checker.today) + "}"};
 }
 
-std::string ReadRevokedSerials(const std::string& path, std::vector<uint32_t>& serials) {
-    FILE* file = std::fopen(path.c_str(), "r");
+std::string ReadRevokedSerials(const std::string& path, const BigNumber& public_key,
+                               std::vector<uint32_t>& serials) {
+    FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         return "cannot read revocation list '" + path + "': " + std::strerror(errno);
     }
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, got);
+    const int error = std::ferror(file) != 0 ? errno : 0;
+    std::fclose(file);
+    if (error != 0) return "cannot read revocation list '" + path + "': " + std::strerror(error);
+    const VornCryptListStatus signature =
+        VornCryptRevocation_Check(&public_key, text.data(), text.size(), nullptr, nullptr, 0);
+    // A signature line that does not end the list has had lines put after
+    // it, which the signature does not vouch for.
+    const bool carries_signature =
+        text.compare(0, sizeof kSignatureLine - 1, kSignatureLine) == 0 ||
+        text.find(std::string("\n") + kSignatureLine) != std::string::npos;
+    if (signature == VORNCRYPT_LIST_INVALID ||
+        (signature == VORNCRYPT_LIST_UNSIGNED && carries_signature)) {
+        return "revocation list '" + path +
+               "' carries a signature that does not hold: it is not this public key's owner's, "
+               "or the list was changed after it was signed";
+    }
     std::string problem;
-    char line[256];
-    for (size_t number = 1; problem.empty() && std::fgets(line, sizeof line, file); ++number) {
-        std::string text(line);
-        while (!text.empty() &&
-               (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-            text.pop_back();
-        }
-        if (text.empty() || text[0] == '#') continue;
+    size_t number = 1;
+    for (size_t at = 0; problem.empty() && at < text.size(); ++number) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
         uint32_t serial = 0;
-        if (!ParseDecimal(text, UINT32_MAX, serial)) {
+        if (!ParseDecimal(line, UINT32_MAX, serial)) {
             problem = "revocation list '" + path + "', line " + std::to_string(number) +
                       ": not a serial (0 to 4294967295)";
         }
         serials.push_back(serial);
     }
-    std::fclose(file);
     std::sort(serials.begin(), serials.end());
     return problem;
 }

@@ -36,7 +36,11 @@ KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
 KeyReport NotAKey(const KeyChecker& checker);
 
 // Empty when the file at path is a list of revoked serials, one decimal
-// a line, with blank lines and # comments; else the reason. Sorted.
-std::string ReadRevokedSerials(const std::string& path, std::vector<uint32_t>& serials);
+// a line, with blank lines and # comments; else the reason. Sorted. A
+// list that carries a signature line must be signed by public_key's
+// owner as it stands: one with a serial dropped on its way, or signed by
+// someone else, is refused.
+std::string ReadRevokedSerials(const std::string& path, const BigNumber& public_key,
+                               std::vector<uint32_t>& serials);
 
 #endif

@@ -4,6 +4,7 @@
 #define VORNCRYPT_TOOL_LICENSE_ISSUE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,12 +19,16 @@ struct IssuedLicense {
     bool failed = false;  // a failure of the system's: the run stops
 };
 
+// Empty when a license may have expiry (0 for never) on day today, else
+// why not: a day before today is refused unless options allow it.
+std::string CheckExpiry(uint16_t expiry, const LicenseOptions& options, int64_t today);
+
 class LicenseIssuer {
 public:
-    // serial_block: serials taken from the serial file at a time.
-    LicenseIssuer(const BigNumber& private_key, const std::string& key_path,
-                  const NameEncoding& encoding, const LicenseOptions& options, size_t group,
-                  uint32_t serial_block);
+    // serials: where --serial auto takes them. today: the day expiries are
+    // held to.
+    LicenseIssuer(const BigNumber& private_key, SerialSource serials, const NameEncoding& encoding,
+                  const LicenseOptions& options, size_t group, int64_t today);
 
     // With the command line's fields; json for the object, else the key.
     IssuedLicense IssueName(std::string_view name, bool json);
@@ -33,13 +38,15 @@ public:
     IssuedLicense IssueRequest(std::string_view request);
 
 private:
-    IssuedLicense Issue(std::string_view name, License fields, bool auto_serial, bool json);
+    IssuedLicense Issue(std::string_view name, VornCryptLicense fields, bool auto_serial,
+                        bool json);
 
     const BigNumber& private_key_;
     const NameEncoding& encoding_;
     const LicenseOptions& options_;
     size_t group_;
     SerialSource serials_;
+    int64_t today_;
 };
 
 #endif

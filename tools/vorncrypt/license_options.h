@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "license.h"
+#include "vorncrypt_license.h"
 
 struct LicenseOptions {
     bool issue = false;  // --license
     bool product_given = false;
-    License fields{0, 0, 0, 0, 1, 0};  // the defaults of every license a run issues: one seat
+    VornCryptLicense fields{0, 0, 0,
+                            0, 1, 0};  // the defaults of every license a run issues: one seat
     bool auto_serial = true;
+    std::string serial_path;  // --serial-file; empty for the key file's own
+    bool allow_expired = false;
     std::string revoked_path;  // empty for none
     bool today_given = false;
     int64_t today = 0;
@@ -21,7 +24,7 @@ struct LicenseOptions {
 bool IsLicenseOption(const std::string& name);
 
 // --product, --edition, --features, --expires, --seats, --serial,
-// --revoked and --today. Empty when taken, else the reason.
+// --serial-file, --revoked and --today. Empty when taken, else the reason.
 std::string TakeLicenseOption(const std::string& name, const std::string& value,
                               LicenseOptions& options);
 

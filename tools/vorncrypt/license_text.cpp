@@ -19,7 +19,7 @@ std::string FeatureList(uint16_t features, const char* none) {
 
 }  // namespace
 
-std::string LicenseTextFields(const License& license, int64_t today) {
+std::string LicenseTextFields(const VornCryptLicense& license, int64_t today) {
     std::string text = "product=" + std::to_string(license.product) +
                        " edition=" + std::to_string(license.edition) +
                        " features=" + FeatureList(license.features, "none") + " expires=";
@@ -32,7 +32,7 @@ std::string LicenseTextFields(const License& license, int64_t today) {
            " serial=" + std::to_string(license.serial);
 }
 
-std::string LicenseJsonMembers(const License& license, const int64_t* today) {
+std::string LicenseJsonMembers(const VornCryptLicense& license, const int64_t* today) {
     const bool never = license.expiry == 0;
     std::string json = "\"product\":" + std::to_string(license.product) +
                        ",\"edition\":" + std::to_string(license.edition) + ",\"features\":[" +
@@ -58,13 +58,18 @@ bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value) {
 }
 
 std::string ParseFeatures(std::string_view text, uint16_t& features) {
-    const std::string refusal = "features are 'none' or bit numbers 0 to 15 joined by commas";
     features = 0;
     if (text == "none") return {};
     while (true) {
         const size_t comma = text.find(',');
+        const std::string_view part = text.substr(0, comma);
         uint32_t bit = 0;
-        if (!ParseDecimal(text.substr(0, comma), kFeatureBits - 1, bit)) return refusal;
+        if (!ParseDecimal(part, UINT32_MAX, bit)) {
+            return "features are 'none' or bit numbers 0 to 15 joined by commas";
+        }
+        if (bit >= kFeatureBits) {
+            return "bit " + std::string(part) + " is no feature; features are bits 0 to 15";
+        }
         features = static_cast<uint16_t>(features | 1u << bit);
         if (comma == std::string_view::npos) return {};
         text.remove_prefix(comma + 1);
@@ -75,8 +80,10 @@ std::string ParseExpiry(std::string_view text, uint16_t& expiry) {
     expiry = 0;
     if (text == "never") return {};
     int64_t day = 0;
-    if (!ParseDay(text, day) || day < 1 || day > UINT16_MAX) {
-        return "an expiry is a day YYYY-MM-DD from 1970-01-02 to 2149-06-06, or never";
+    const std::string refused = ReadDay(text, day);
+    if (!refused.empty()) return refused + " (an expiry is a day, or never)";
+    if (day < 1 || day > UINT16_MAX) {
+        return std::string(text) + ": an expiry is a day from 1970-01-02 to 2149-06-06, or never";
     }
     expiry = static_cast<uint16_t>(day);
     return {};

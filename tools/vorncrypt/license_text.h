@@ -7,15 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "license.h"
+#include "vorncrypt_license.h"
 
 // "product=7 edition=1 features=0,3 expires=2027-12-31 days_left=371
 // seats=1 serial=12"; features=none, and expires=never without days left.
-std::string LicenseTextFields(const License& license, int64_t today);
+std::string LicenseTextFields(const VornCryptLicense& license, int64_t today);
 
 // "product":7,"edition":1,"features":[0,3],"expires":"2027-12-31",
 // ("days_left":371,) "seats":1,"serial":12; expires null for never.
-std::string LicenseJsonMembers(const License& license, const int64_t* today);
+std::string LicenseJsonMembers(const VornCryptLicense& license, const int64_t* today);
 
 // Plain decimal digits, no sign, at most max.
 bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value);
@@ -23,7 +23,8 @@ bool ParseDecimal(std::string_view text, uint32_t max, uint32_t& value);
 // Each empty when taken, else the reason.
 // "none" or bit numbers 0 .. 15 joined by commas.
 std::string ParseFeatures(std::string_view text, uint16_t& features);
-// YYYY-MM-DD from 1970-01-02 to 2149-06-06, or never.
+// YYYY-MM-DD from 1970-01-02 to 2149-06-06, or never; the reason names
+// the day.
 std::string ParseExpiry(std::string_view text, uint16_t& expiry);
 
 #endif

@@ -13,7 +13,7 @@ test("the tarball installs offline, imports by name and works with the tool's ke
     const project = projectWithPackage(t);
 
     const keyFile = join(project, "vendor.key");
-    const keygen = run(tool, ["keygen", keyFile]);
+    const keygen = run(tool, ["keygen", "--no-passphrase", keyFile]);
     assert.equal(keygen.status, 0, keygen.stderr);
     const publicKey = keygen.stdout.trim();
     const privateKey = keyFilePrivateHex(keyFile);

@@ -292,7 +292,7 @@ for (const encoding of ["utf-8", "windows-1252"]) {
         const folder = mkdtempSync(join(tmpdir(), "vorncrypt-licenses-"));
         t.after(() => rmSync(folder, { recursive: true, force: true }));
         const keyFile = join(folder, "vendor.key");
-        const made = run(tool, ["keygen", keyFile]);
+        const made = run(tool, ["keygen", "--no-passphrase", keyFile]);
         assert.equal(made.status, 0, made.stderr);
         const publicKey = made.stdout.trim();
         const privateKey = BigInt("0x" + keyFilePrivateHex(keyFile));
@@ -306,7 +306,7 @@ for (const encoding of ["utf-8", "windows-1252"]) {
         const wanted = licenses.map((license) => JSON.parse(JSON.stringify(expected(license))));
 
         // Issued by the tool in bulk: each line's members override the options.
-        const bulk = run(tool, ["sign", "--license", "--product", "0", "--encoding", encoding, keyFile, "-"],
+        const bulk = run(tool, ["sign", "--license", "--allow-expired", "--product", "0", "--encoding", encoding, keyFile, "-"],
             licenses.map((license) => JSON.stringify(license) + "\n").join(""));
         assert.equal(bulk.status, 0, bulk.stderr);
         const byTool = bulk.stdout.trim().split("\n").map((line) => JSON.parse(line));

@@ -196,8 +196,8 @@ test("for a license key the page shows the license's fields and days left; a sam
     writeFileSync(keyFile, known.private_key.toString(16) + "\n", { mode: 0o600 });
     // Issued as a vendor issues it, by the tool, for a windows-1252 program.
     const issue = (expires) => {
-        const issued = run(join(nativeBin, "vorncrypt"), ["sign", "--license", "--product", "513", "--edition", "3",
-            "--features", "0,2,5,15", "--expires", expires, "--seats", "25", "--serial", "4000000123",
+        const issued = run(join(nativeBin, "vorncrypt"), ["sign", "--license", "--allow-expired", "--product", "513",
+            "--edition", "3", "--features", "0,2,5,15", "--expires", expires, "--seats", "25", "--serial", "4000000123",
             "--encoding", "windows-1252", keyFile, "Jürgen Größ"]);
         assert.equal(issued.status, 0, issued.stderr);
         return issued.stdout.trim();
@@ -216,6 +216,16 @@ test("for a license key the page shows the license's fields and days left; a sam
     assert.equal(shown.details["Key digits"], "132 (a key has 132)");
     assert.match(shown.details["How names are compared"], /for a license the whole name counts$/);
     await screenshot(page, "license");
+
+    // The license checked as the name's UTF-8 bytes: invalid, and the page
+    // names the encoding it was issued in, as for a plain key.
+    await page.select("#encoding", "utf-8");
+    await page.waitForFunction(() => document.getElementById("verdict").textContent.includes("choose"));
+    shown = await readout(page);
+    assert.deepEqual([shown.verdict, shown.kind], ["Invalid: this key was not issued for this name. " +
+        "It is valid for the name in windows-1252: choose that encoding.", "invalid"]);
+    await page.select("#encoding", "windows-1252");
+    await page.waitForFunction(() => document.getElementById("verdict").textContent.includes("license"));
 
     // The name the known answers give the same checksum takes no license.
     const forged = knownLines().find(([keyword, id, field]) =>

@@ -32,11 +32,11 @@ export function knownLines() {
 }
 
 // The fixed numbers, by name; the rules' keywords end in _text or _name,
-// and license keys have lines of their own.
+// and license keys and revocation lists have lines of their own.
 export function knownAnswers() {
     const answers = {};
     for (const [keyword, value] of knownLines()) {
-        if (!/_(text|name)$/.test(keyword) && keyword !== "license") {
+        if (!/_(text|name)$/.test(keyword) && keyword !== "license" && keyword !== "revocation") {
             answers[keyword] = BigInt("0x" + value);
         }
     }

@@ -1,0 +1,44 @@
+// The statements of the routes' transactions, one text for both
+// databases: parameters are written $1, $2, ..., which SQLite takes as
+// well as PostgreSQL does.
+#ifndef VORNCRYPT_SERVER_SQL_TEXT_H
+#define VORNCRYPT_SERVER_SQL_TEXT_H
+
+namespace sql {
+
+constexpr const char kSchemaVersion[] = "SELECT version FROM vorncrypt_schema";
+constexpr const char kUseSignature[] =
+    "INSERT INTO used_signatures (signature, forget_after) VALUES ($1, $2) "
+    "ON CONFLICT (signature) DO NOTHING";
+constexpr const char kForgetSignatures[] = "DELETE FROM used_signatures WHERE forget_after < $1";
+constexpr const char kClaimOrder[] =
+    "INSERT INTO orders (id, request, received) VALUES ($1, $2, $3) ON CONFLICT (id) DO NOTHING";
+constexpr const char kOrderRequest[] = "SELECT request FROM orders WHERE id = $1";
+constexpr const char kInsertKey[] =
+    "INSERT INTO keys (order_id, place, serial, name, cooked_name, encoding, key_text, product, "
+    "edition, features, expiry, seats, issued) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id";
+// The columns every query of keys reads, in KeyRecord's order.
+#define VORNCRYPT_KEY_COLUMNS                                                                  \
+    "SELECT id, order_id, place, serial, name, encoding, key_text, product, edition, features, " \
+    "expiry, seats, issued, revoked, revoked_reason FROM keys "
+constexpr const char kKeysOfOrder[] =
+    VORNCRYPT_KEY_COLUMNS "WHERE order_id = $1 AND id > $2 ORDER BY place LIMIT $3";
+constexpr const char kKeysOfSerial[] =
+    VORNCRYPT_KEY_COLUMNS "WHERE serial = $1 AND id > $2 ORDER BY id LIMIT $3";
+constexpr const char kKeysOfName[] =
+    VORNCRYPT_KEY_COLUMNS "WHERE cooked_name = $1 AND id > $2 ORDER BY id LIMIT $3";
+constexpr const char kKeysIssued[] =
+    VORNCRYPT_KEY_COLUMNS "WHERE issued >= $1 AND issued < $2 AND id > $3 ORDER BY id LIMIT $4";
+#undef VORNCRYPT_KEY_COLUMNS
+constexpr const char kSetRevoked[] =
+    "UPDATE keys SET revoked = $2, revoked_reason = $3 WHERE serial = $1";
+constexpr const char kRevokedSerials[] =
+    "SELECT serial FROM keys WHERE revoked IS NOT NULL ORDER BY serial";
+constexpr const char kSaveList[] =
+    "INSERT INTO revocation_list (id, revision, minute, list) VALUES (1, $1, $2, $3) "
+    "ON CONFLICT (id) DO UPDATE SET revision = $1, minute = $2, list = $3";
+
+}  // namespace sql
+
+#endif

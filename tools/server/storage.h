@@ -1,0 +1,112 @@
+// What the key server keeps, in one database that every instance shares:
+// orders by their id, every key issued with its fields, the signatures of
+// orders already taken, and the signed revocation list. One
+// implementation per database (SQLite, PostgreSQL); the routes see only
+// transactions.
+#ifndef VORNCRYPT_SERVER_STORAGE_H
+#define VORNCRYPT_SERVER_STORAGE_H
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "vorncrypt_license.h"
+
+// A key on record. Licenses have a serial; plain keys none.
+struct KeyRecord {
+    int64_t id = 0;
+    std::string order;  // empty for a key issued by hand
+    int place = 0;      // its place in the order's reply
+    bool license = false;
+    VornCryptLicense fields{};
+    std::string name;  // as given, in UTF-8
+    std::string encoding;
+    std::string key;
+    int64_t issued = 0;   // seconds since 1970
+    int64_t revoked = 0;  // when, in seconds since 1970; 0 while it is not
+    std::string reason;
+};
+
+// The keys of an order, of a license, of a name (its cooked form), or
+// issued in a span of time, [from, to); at most limit, after the key id
+// after, in the order they were issued.
+struct KeyQuery {
+    enum class By { kOrder, kSerial, kName, kIssued } by = By::kOrder;
+    std::string text;
+    uint32_t serial = 0;
+    int64_t from = 0;
+    int64_t to = 0;
+    int64_t after = 0;
+    int limit = 100;
+};
+
+// The revocation list as served, whole and signed.
+struct StoredList {
+    uint32_t revision = 0;
+    uint32_t minute = 0;
+    std::string text;
+};
+
+enum class OrderClaim {
+    kNew,    // claimed by this transaction: issue its keys
+    kSame,   // taken before with the same request: its keys stand
+    kOther,  // taken before with another request
+};
+
+// A failure of the database's (it went away, the disk is full); the
+// transaction is rolled back.
+struct DatabaseError {
+    std::string message;
+    bool full = false;
+};
+
+// Each call throws DatabaseError when the database fails.
+class Transaction {
+public:
+    virtual ~Transaction() = default;
+    // False when the signature was used before and is still remembered.
+    virtual bool UseSignature(const std::string& signature, int64_t forget_after) = 0;
+    // The request is a digest of what the order asks for. For a claim
+    // made at the same time by another instance, waits for its end.
+    virtual OrderClaim ClaimOrder(const std::string& order, const std::string& request,
+                                  int64_t now) = 0;
+    // The next serial of the database's, never given twice; false once
+    // all 2^32 are used.
+    virtual bool NextSerial(uint32_t& serial) = 0;
+    virtual void InsertKey(KeyRecord& key) = 0;  // sets its id
+    virtual std::vector<KeyRecord> FindKeys(const KeyQuery& query) = 0;
+    // revoked_at 0 takes a revocation back. False when no license has
+    // that serial.
+    virtual bool SetRevoked(uint32_t serial, int64_t revoked_at, const std::string& reason) = 0;
+    virtual std::vector<uint32_t> RevokedSerials() = 0;  // ascending
+    // The list; with for_update held against other writers to the end of
+    // the transaction. False when none was stored yet.
+    virtual bool FetchList(StoredList& list, bool for_update) = 0;
+    virtual void SaveList(const StoredList& list) = 0;
+    // Drops the used signatures whose time has passed.
+    virtual void ForgetSignatures(int64_t now) = 0;
+};
+
+enum class StorageOutcome { kCommitted, kRolledBack, kUnavailable, kFull };
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+    // Runs work in one transaction, committed when work returns true and
+    // rolled back otherwise. Nothing work did counts unless kCommitted.
+    virtual StorageOutcome Write(const std::function<bool(Transaction&)>& work) = 0;
+    virtual StorageOutcome Read(const std::function<void(Transaction&)>& work) = 0;
+    virtual bool Reachable() = 0;
+};
+
+// url: sqlite:PATH or postgresql://... (postgres://... too), with at most
+// connections open to a PostgreSQL server. A new, empty
+// database is given the schema; one of another version is refused unless
+// migrate, which brings an older one to this server's, one version at a
+// time (applied: the versions). Null with the reason when it cannot.
+std::unique_ptr<Storage> OpenStorage(const std::string& url, int connections, bool migrate,
+                                     std::vector<int>& applied, std::string& problem);
+
+#endif
