@@ -18,7 +18,8 @@
 // are, or from a string and the Encoding to make them with, UTF-8 unless
 // told otherwise.
 //
-// Keys, at the end, checks and issues registration keys in one call each.
+// Keys, at the end, checks and issues registration keys in one call each;
+// Licenses license keys, and RevocationLists signed revocation lists.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -689,7 +690,7 @@ public static class Licenses {
     }
 
     // The value's 30 bytes, or null for a value of 2^240 or more.
-    static byte[] Bytes(BigNumber number) {
+    internal static byte[] Bytes(BigNumber number) {
         int words = ValueBytes / 2;
         if (number.Word[0] > words) return null;
         byte[] value = new byte[ValueBytes];
@@ -698,6 +699,145 @@ public static class Licenses {
             value[ValueBytes - 1 - 2 * i] = (byte)number.Word[1 + i];
         }
         return value;
+    }
+}
+
+// Signed revocation lists (docs/licenses.md): the serials the vendor
+// revoked, with the vendor's signature on the list's last line, so that a
+// list that came through anyone's hands is known to be whole.
+
+public enum RevocationListStatus { Valid, Unsigned, Invalid }
+
+// A revocation list as RevocationLists.Check found it. Only a valid list
+// has serials (in the list's order), a revision and a minute, the minutes
+// from 1970-01-01 00:00 UTC to when it was made. A program that keeps the
+// revision of the last list it took can refuse an older one served again.
+// The list is the serials it revokes, so Licenses.Check takes it as its
+// revoked; enumerating one that is not valid throws
+// InvalidOperationException, so that a list that failed its check never
+// revokes nothing by mistake.
+public sealed class RevocationList : IEnumerable<uint> {
+    static readonly DateTime Epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+
+    public RevocationListStatus Status { get; private set; }
+    public IReadOnlyList<uint> Serials { get; private set; }
+    public uint Revision { get; private set; }
+    public uint Minute { get; private set; }
+    // When it was made, in UTC; null unless valid. A minute past the year
+    // 9999 throws ArgumentOutOfRangeException.
+    public DateTime? Made {
+        get {
+            return Status == RevocationListStatus.Valid ? Epoch.AddMinutes(Minute) : (DateTime?)null;
+        }
+    }
+
+    internal RevocationList(RevocationListStatus status, IReadOnlyList<uint> serials = null,
+                            uint revision = 0, uint minute = 0) {
+        Status = status;
+        Serials = serials ?? new uint[0];
+        Revision = revision;
+        Minute = minute;
+    }
+
+    public IEnumerator<uint> GetEnumerator() {
+        if (Status != RevocationListStatus.Valid) {
+            throw new InvalidOperationException(
+                "the revocation list is " + Status.ToString().ToLowerInvariant() +
+                ", so it says nothing of which serials are revoked");
+        }
+        return Serials.GetEnumerator();
+    }
+
+    System.Collections.IEnumerator System.Collections.IEnumerable.GetEnumerator() {
+        return GetEnumerator();
+    }
+}
+
+public static class RevocationLists {
+    const byte Kind = 0x80;      // byte 0 of a list's value; no license version
+    const int ValueBytes = 30;
+    const int HeadBytes = 14;    // the kind, revision, count, minute and a zero byte
+    const int PairDigits = 132;
+    static readonly byte[] Domain = Encoding.ASCII.GetBytes("VornCrypt revocation list\0");
+    static readonly byte[] Label = Encoding.ASCII.GetBytes("# signature ");
+    static readonly int SignatureLineBytes = Label.Length + PairDigits + 1;
+
+    // The RevocationList that list, a whole list's bytes, is under
+    // publicKeyHex: Valid, with its serials, revision and minute; Unsigned
+    // when its last line is no signature line; Invalid for a signature that
+    // fails, a list that is not the one signed, or a public key that is no
+    // usable point. The list is checked as the bytes it was signed as
+    // (File.ReadAllBytes, HttpClient.GetByteArrayAsync). A program that
+    // expects signed lists refuses unsigned ones too, as whoever can drop
+    // a serial can drop the signature line.
+    public static RevocationList Check(string publicKeyHex, byte[] list) {
+        if (publicKeyHex == null) throw new ArgumentNullException("publicKeyHex");
+        if (list == null) throw new ArgumentNullException("list");
+        Loading.Require();
+        BigNumber publicKey = Keys.Hex(publicKeyHex, "publicKeyHex");
+        var invalid = new RevocationList(RevocationListStatus.Invalid);
+        // The signature line ends the list and starts it or follows an LF.
+        int bodySize = list.Length - SignatureLineBytes;
+        if (bodySize < 0 || !Label.SequenceEqual(list.Skip(bodySize).Take(Label.Length)) ||
+            list[list.Length - 1] != '\n' || (bodySize > 0 && list[bodySize - 1] != '\n')) {
+            return new RevocationList(RevocationListStatus.Unsigned);
+        }
+        byte[] digits = new byte[PairDigits + 1];
+        Array.Copy(list, bodySize + Label.Length, digits, 0, PairDigits);
+        if (!digits.Take(PairDigits).All(c => c >= '0' && c <= '9' || c >= 'a' && c <= 'f')) {
+            return invalid;
+        }
+        NumberPair pair;
+        if (Native.AssembleKeys(out pair, digits) != 1) return invalid;
+        BigNumber recovered;
+        Native.VornCrypt_DecodePublic(ref publicKey, out recovered, ref pair);
+        // Verify holds the pair to what a signature must be beside its value:
+        // r and s below n, r not zero.
+        if (Native.VornCrypt_Verify(ref publicKey, ref recovered, ref pair) != 1) return invalid;
+        byte[] value = Licenses.Bytes(recovered);
+        if (value == null || value[0] != Kind || value[13] != 0) return invalid;
+        byte[] head = value.Take(HeadBytes).ToArray();
+        byte[] digest;
+        using (SHA256 sha256 = SHA256.Create()) {
+            digest = sha256.ComputeHash(Domain.Concat(head).Concat(list.Take(bodySize)).ToArray());
+        }
+        List<uint> serials = Serials(list, bodySize);
+        if (!digest.Take(ValueBytes - HeadBytes).SequenceEqual(value.Skip(HeadBytes)) ||
+            serials == null || serials.Count != Field(value, 5)) {
+            return invalid;
+        }
+        return new RevocationList(RevocationListStatus.Valid, serials.AsReadOnly(), Field(value, 1),
+                                  Field(value, 9));
+    }
+
+    static uint Field(byte[] value, int at) {
+        return (uint)(value[at] << 24 | value[at + 1] << 16 | value[at + 2] << 8 | value[at + 3]);
+    }
+
+    // The serials of the body, list's first bodySize bytes (none, or lines
+    // each ended by LF), as every reader of revocation lists takes them:
+    // each line a decimal serial below 2^32 of at most 10 digits, blank, or
+    // a comment from '#' on, and perhaps spaces and CR before its LF. Null
+    // when a line is none of these.
+    static List<uint> Serials(byte[] list, int bodySize) {
+        var serials = new List<uint>();
+        for (int at = 0; at < bodySize;) {
+            int end = Array.IndexOf(list, (byte)'\n', at, bodySize - at);
+            int last = end;
+            while (last > at && (list[last - 1] == ' ' || list[last - 1] == '\r')) --last;
+            if (last > at && list[at] != '#') {
+                if (last - at > 10) return null;
+                ulong serial = 0;
+                for (int i = at; i < last; ++i) {
+                    if (list[i] < '0' || list[i] > '9') return null;
+                    serial = serial * 10 + (ulong)(list[i] - '0');
+                }
+                if (serial > uint.MaxValue) return null;
+                serials.Add((uint)serial);
+            }
+            at = end + 1;
+        }
+        return serials;
     }
 }
 

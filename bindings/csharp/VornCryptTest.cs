@@ -2,11 +2,13 @@
 // one of the 28 declarations called, the fixed answers of known_answers.txt
 // (its path is the first argument) and the rules of the interface. A wrong
 // calling convention, argument order or record layout changes an answer.
+// Then license keys and signed revocation lists.
 using System;
 using System.Collections.Generic;
 using System.IO;
 using System.Linq;
 using System.Runtime.InteropServices;
+using System.Security.Cryptography;
 using System.Text;
 using VornCrypt;
 
@@ -784,9 +786,267 @@ static class VornCryptTest {
         return 0;
     }
 
+    // Signed revocation lists: the vectors every implementation checks,
+    // every bit of a list flipped, genuine signatures of values that are not
+    // the list's, the rules of a body's lines, and what a license check
+    // takes.
+
+    // The revocation vectors by ID: each field's values, one but for tampered.
+    static Dictionary<string, Dictionary<string, List<string>>> RevocationVectors() {
+        var vectors = new Dictionary<string, Dictionary<string, List<string>>>();
+        foreach (string[] line in Rules("revocation")) {
+            if (!vectors.ContainsKey(line[0])) vectors[line[0]] = new Dictionary<string, List<string>>();
+            if (!vectors[line[0]].ContainsKey(line[1])) vectors[line[0]][line[1]] = new List<string>();
+            vectors[line[0]][line[1]].Add(line[2]);
+        }
+        return vectors;
+    }
+
+    static byte[] Bytes(string hex) {
+        return Enumerable.Range(0, hex.Length / 2).Select(i => Convert.ToByte(hex.Substring(2 * i, 2), 16))
+                         .ToArray();
+    }
+
+    static string HexOf(byte[] bytes) {
+        return BitConverter.ToString(bytes).Replace("-", "").ToLowerInvariant();
+    }
+
+    static uint MinuteOf(string text) {
+        DateTime made = DateTime.ParseExact(text, "yyyy-MM-dd'T'HH:mm'Z'",
+                                            System.Globalization.CultureInfo.InvariantCulture,
+                                            System.Globalization.DateTimeStyles.AdjustToUniversal |
+                                                System.Globalization.DateTimeStyles.AssumeUniversal);
+        return (uint)((made - new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc)).TotalMinutes);
+    }
+
+    // The value a list signs, written out here from the format: kind,
+    // revision, count, minute and a spare byte, then the first half of
+    // SHA-256 over the domain text, those 14 bytes and the body.
+    static byte[] ListValue(byte[] body, uint revision, uint count, uint minute, byte kind = 0x80,
+                            byte spare = 0) {
+        var head = new List<byte> { kind };
+        foreach (uint field in new[] { revision, count, minute }) {
+            head.AddRange(new[] { (byte)(field >> 24), (byte)(field >> 16), (byte)(field >> 8), (byte)field });
+        }
+        head.Add(spare);
+        byte[] message =
+            Encoding.ASCII.GetBytes("VornCrypt revocation list\0").Concat(head).Concat(body).ToArray();
+        using (SHA256 sha256 = SHA256.Create()) {
+            return head.Concat(sha256.ComputeHash(message).Take(16)).ToArray();
+        }
+    }
+
+    // body with a genuine signature line of value under the known key.
+    static byte[] SignedList(byte[] body, byte[] value) {
+        return body.Concat(Encoding.ASCII.GetBytes("# signature " + Signed(value) + "\n")).ToArray();
+    }
+
+    static byte[] VectorList(Dictionary<string, List<string>> vector) {
+        return Bytes(vector["body"][0])
+            .Concat(Encoding.ASCII.GetBytes("# signature " + vector["signature"][0] + "\n")).ToArray();
+    }
+
+    // A list as the check lines and the other programs write it: the status,
+    // and for a valid list its revision, minute and serials.
+    static string Describe(RevocationList list) {
+        if (list.Status != RevocationListStatus.Valid) return list.Status.ToString().ToLowerInvariant();
+        return "valid " + list.Revision + " " + list.Minute + " " +
+               (list.Serials.Count == 0 ? "-" : string.Join(",", list.Serials));
+    }
+
+    static RevocationList CheckList(byte[] list) {
+        return RevocationLists.Check(Public(), list);
+    }
+
+    static void TestRevocationVectors() {
+        var vectors = RevocationVectors();
+        Check(vectors.ContainsKey("empty") && vectors.ContainsKey("two") &&
+                  vectors["two"]["tampered"].Count == 2,
+              "every revocation vector is there");
+        foreach (var entry in vectors) {
+            var vector = entry.Value;
+            string what = "revocation " + entry.Key;
+            byte[] body = Bytes(vector["body"][0]);
+            uint revision = uint.Parse(vector["revision"][0]);
+            uint minute = MinuteOf(vector["minute"][0]);
+            // The value as written out here, and its signature with the
+            // vector's one-time number, are the vector's: the lists signed
+            // below are made as the vendor makes them.
+            byte[] value = ListValue(body, revision, uint.Parse(vector["count"][0]), minute);
+            CheckEqual(HexOf(value), vector["value"][0], what + ": the value");
+            CheckEqual(SignedWith(vector["one_time"][0], FromHex(vector["value"][0])),
+                       vector["signature"][0], what + ": the signature");
+            RevocationList found = CheckList(VectorList(vector));
+            CheckEqual(Describe(found), "valid " + revision + " " + minute + " " +
+                                            vector["serials"][0], what);
+            CheckEqual(found.Serials.Count.ToString(), vector["count"][0], what + ": the count");
+            CheckEqual(found.Made.Value.ToString("yyyy-MM-dd'T'HH:mm'Z'"), vector["minute"][0],
+                       what + ": made");
+            Check(found.Made.Value.Kind == DateTimeKind.Utc, what + ": made in UTC");
+            CheckEqual(Describe(CheckList(body)), "unsigned", what + ": the body alone");
+            if (vector.ContainsKey("tampered")) {
+                foreach (string tampered in vector["tampered"]) {
+                    CheckEqual(Describe(CheckList(Bytes(tampered))), "invalid", what + ": tampered");
+                }
+            }
+        }
+    }
+
+    // A flip in the signature line's label, its LF or the LF before it
+    // leaves no signature line, so the list is unsigned; any other is
+    // invalid.
+    static void TestRevocationFlips() {
+        byte[] list = VectorList(RevocationVectors()["two"]);
+        int line = list.Length - 145;
+        int wrong = 0;
+        for (int bit = 0; bit < 8 * list.Length; ++bit) {
+            byte[] flipped = (byte[])list.Clone();
+            flipped[bit / 8] ^= (byte)(1 << (bit % 8));
+            int at = bit / 8;
+            bool unsigned = at == line - 1 || at == list.Length - 1 || (at >= line && at < line + 12);
+            if (Describe(CheckList(flipped)) != (unsigned ? "unsigned" : "invalid")) ++wrong;
+        }
+        CheckEqual(wrong.ToString(), "0", "lists with a bit flipped, found otherwise than they must be");
+    }
+
+    // Signed by the vendor's own key, so only the value can make them fail:
+    // each of its 240 bits flipped (a digest byte among them), and values
+    // whose digest matches their head but whose kind, spare byte or count is
+    // not a list's.
+    static void TestRevocationAttacks() {
+        var vector = RevocationVectors()["two"];
+        byte[] body = Bytes(vector["body"][0]);
+        byte[] value = Bytes(vector["value"][0]);
+        CheckEqual(Describe(CheckList(SignedList(body, value))), "valid 7 30065385 17,4294967295",
+                   "the list's value signed again");
+        int refused = 0;
+        for (int bit = 0; bit < 240; ++bit) {
+            byte[] changed = (byte[])value.Clone();
+            changed[bit / 8] ^= (byte)(1 << (bit % 8));
+            if (Describe(CheckList(SignedList(body, changed))) == "invalid") ++refused;
+        }
+        CheckEqual(refused.ToString(), "240", "each bit of the list's value changed");
+        uint minute = MinuteOf("2027-03-01T17:45Z");
+        var changes = new Dictionary<string, byte[]> {
+            { "kind 0x00", ListValue(body, 7, 2, minute, 0x00) },
+            { "kind 0x01", ListValue(body, 7, 2, minute, 0x01) },
+            { "kind 0x7f", ListValue(body, 7, 2, minute, 0x7f) },
+            { "kind 0x81", ListValue(body, 7, 2, minute, 0x81) },
+            { "kind 0xff", ListValue(body, 7, 2, minute, 0xff) },
+            { "spare byte 1", ListValue(body, 7, 2, minute, 0x80, 1) },
+            { "spare byte 0x80", ListValue(body, 7, 2, minute, 0x80, 0x80) },
+            { "count 1", ListValue(body, 7, 1, minute) },
+            { "count 3", ListValue(body, 7, 3, minute) },
+            { "count 0", ListValue(body, 7, 0, minute) },
+            { "count 2^32 - 1", ListValue(body, 7, uint.MaxValue, minute) },
+            // Above 2^240 (and below n), where no list's value lies.
+            { "2^240 and more", new byte[] { 1 }.Concat(value.Take(29)).ToArray() },
+            // A license's value signs no list.
+            { "a license", Bytes(Field(LicenseVectors()["ascii"], "value")) },
+        };
+        foreach (var change in changes) {
+            CheckEqual(Describe(CheckList(SignedList(body, change.Value))), "invalid",
+                       "a genuine signature of a list's value with " + change.Key);
+        }
+        Check(Licenses.Check(Public(), "x", Signed(value)) == null, "a list's value signs no license");
+    }
+
+    // Bodies and what a checker reads in them, each signed with the count of
+    // serials it has (or, for one refused, the lines that look like serials).
+    static void TestRevocationBodies() {
+        var bodies = new[] {
+            new[] { "", "-" },
+            new[] { "\n", "-" },
+            new[] { "17\n", "17" },
+            new[] { "# a comment\n\n   \n\r\n17  \r\n0\n4294967295\n", "17,0,4294967295" },
+            new[] { "0000000017\n", "17" },
+            new[] { "17\r\r \n", "17" },
+            new[] { "17\n17\n", "17,17" },
+            new[] { "#17\n# 18\n#\n", "-" },
+            new[] { "# signature " + new string('0', 132) + "\n17\n", "17" },
+            new[] { "4294967296\n", null },
+            new[] { "00000000017\n", null },
+            new[] { " 17\n", null },
+            new[] { "+17\n", null },
+            new[] { "-1\n", null },
+            new[] { "17a\n", null },
+            new[] { "1 7\n", null },
+            new[] { "17\t\n", null },
+            new[] { "17\0\n", null },
+            new[] { "0x11\n", null },
+            new[] { " # not a comment\n", null },
+            new[] { "\u0661\u0667\n", null },
+            new[] { "\uff11\uff17\n", null },
+        };
+        foreach (string[] entry in bodies) {
+            byte[] body = Text.Utf8.GetBytes(entry[0]);
+            uint count = entry[1] == null
+                             ? (uint)entry[0].Split('\n').Count(line => line != "" && line[0] != '#')
+                             : entry[1] == "-" ? 0u : (uint)entry[1].Split(',').Length;
+            CheckEqual(Describe(CheckList(SignedList(body, ListValue(body, 3, count, 1000)))),
+                       entry[1] == null ? "invalid" : "valid 3 1000 " + entry[1],
+                       "the body '" + entry[0].Replace("\n", "\\n").Replace("\r", "\\r") + "'");
+        }
+        CheckEqual(Describe(CheckList(SignedList(new byte[] { 0x31, 0x37, 0x0a, 0xff, 0x0a },
+                                                 ListValue(new byte[] { 0x31, 0x37, 0x0a, 0xff, 0x0a },
+                                                           3, 2, 1000)))),
+                   "invalid", "a body with a byte that is no UTF-8");
+        RevocationList last = CheckList(SignedList(new byte[0], ListValue(new byte[0], 1, 0, uint.MaxValue)));
+        CheckEqual(Describe(last), "valid 1 4294967295 -", "the last minute");
+        Check(Throws<ArgumentOutOfRangeException>(() => { DateTime? made = last.Made; }),
+              "a minute past 9999 is no DateTime");
+    }
+
+    static void TestRevocationUse() {
+        string d = known["private_key"];
+        string q = Public();
+        var vector = RevocationVectors()["two"];
+        RevocationList two = CheckList(VectorList(vector));
+        string key = Licenses.Issue(d, "Ada", new License { Product = 7, Serial = 17 });
+        string other = Licenses.Issue(d, "Ada", new License { Product = 7, Serial = 18 });
+        CheckEqual(StatusOf(Licenses.Check(q, "Ada", key, Text.Utf8, null, two)), "revoked never",
+                   "a license a checked list revokes");
+        CheckEqual(StatusOf(Licenses.Check(q, Encoding.UTF8.GetBytes("Ada"), other, null, two)),
+                   "valid never", "a license a checked list does not revoke");
+        CheckEqual(string.Join(",", two), "17,4294967295", "a checked list is its serials");
+        foreach (byte[] refusedList in new[] { Bytes(vector["body"][0]), Bytes(vector["tampered"][0]) }) {
+            RevocationList refused = CheckList(refusedList);
+            Check(refused.Serials.Count == 0 && refused.Revision == 0 && refused.Made == null,
+                  "a list that is not valid says nothing: " + Describe(refused));
+            Check(Throws<InvalidOperationException>(
+                      () => Licenses.Check(q, "Ada", key, Text.Utf8, null, refused)),
+                  "a license check refuses a list that is " + Describe(refused));
+            Check(Throws<InvalidOperationException>(() => refused.Contains(17u)),
+                  "a list that is " + Describe(refused) + " has no serials to ask for");
+        }
+        byte[] list = VectorList(vector);
+        foreach (string unusable in new[] { "0", "1", "25ec" }) {
+            CheckEqual(Describe(RevocationLists.Check(unusable, list)), "invalid", "public key " + unusable);
+        }
+        BigNumber otherKey = BigNumber.Create();
+        BigNumber otherPrivate = FromHex(d.Substring(0, d.Length - 1) + (d[d.Length - 1] == '0' ? "1" : "0"));
+        Native.VornCrypt_MakePublicKey(out otherKey, ref otherPrivate);
+        CheckEqual(Describe(RevocationLists.Check(ToHex(otherKey), list)), "invalid", "another public key");
+        Check(Throws<FormatException>(() => RevocationLists.Check("xyz", list)), "a public key that is no hex");
+        Check(Throws<ArgumentNullException>(() => RevocationLists.Check(null, list)), "no public key");
+        Check(Throws<ArgumentNullException>(() => RevocationLists.Check(q, null)), "no list");
+    }
+
+    // Lists passed between implementations (the Python test drives this):
+    // --check-lists PUBLIC, each line of standard input the hex of a whole
+    // list, each line out its Describe.
+    static int PassLists(string publicKeyHex) {
+        string line;
+        while ((line = Console.ReadLine()) != null) {
+            Console.WriteLine(Describe(RevocationLists.Check(publicKeyHex, Bytes(line))));
+        }
+        return 0;
+    }
+
     static int Main(string[] arguments) {
         if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
         if (arguments[0].EndsWith("-licenses")) return PassLicenses(arguments[0], arguments[1]);
+        if (arguments[0] == "--check-lists") return PassLists(arguments[1]);
         lines = File.ReadAllLines(arguments[0])
                     .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))
@@ -814,6 +1074,11 @@ static class VornCryptTest {
         TestLicenseAttacks();
         TestLicenseDates();
         TestLicenseRefusals();
+        TestRevocationVectors();
+        TestRevocationFlips();
+        TestRevocationAttacks();
+        TestRevocationBodies();
+        TestRevocationUse();
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;
     }

@@ -59,7 +59,7 @@ export interface License {
 export interface LicenseCheckOptions extends NameOptions {
     /** The day to check on; the host clock's local date by default. */
     today?: Day;
-    /** Revoked serials. */
+    /** Revoked serials, or a RevocationList that checkRevocationList found valid (another rejects). */
     revoked?: Iterable<number>;
 }
 
@@ -79,6 +79,19 @@ export interface LicenseFields {
 }
 
 export interface LicenseIssueOptions extends LicenseFields, IssueOptions {}
+
+/** A revocation list as checkRevocationList found it; iterating one that is not valid throws a RangeError. */
+export interface RevocationList extends Iterable<number> {
+    readonly status: "valid" | "unsigned" | "invalid";
+    /** The revoked serials in the list's order; none unless valid. */
+    readonly serials: readonly number[];
+    /** One more with every change of the list; null unless valid. */
+    readonly revision: number | null;
+    /** Minutes from 1970-01-01 00:00 UTC to when the list was made; null unless valid. */
+    readonly minute: number | null;
+    /** That time as "YYYY-MM-DDTHH:MMZ"; null unless valid. */
+    readonly made: string | null;
+}
 
 export declare class VornCrypt {
     private constructor();
@@ -107,4 +120,6 @@ export declare class VornCrypt {
     checkLicense(publicKey: unknown, name: Name | null | undefined, keyText: unknown,
         options?: LicenseCheckOptions): Promise<License | null>;
     issueLicense(privateKey: bigint, name: Name, options: LicenseIssueOptions): Promise<string>;
+    /** A whole list: its bytes, or its text as UTF-8. "invalid" for a public key of no use. */
+    checkRevocationList(publicKey: unknown, list: Uint8Array | ArrayBuffer | string): Promise<RevocationList>;
 }

@@ -516,7 +516,7 @@ export class VornCrypt {
         if (value >> VERSION_SHIFT !== BigInt(LICENSE_VERSION)) return null;
         const bytes = valueBytes(value);
         const fields = bytes.subarray(0, FIELD_BYTES);
-        const digest = await licenseDigest(fields, cooked);
+        const digest = await digestOf(LICENSE_DOMAIN, fields, cooked);
         let difference = 0;
         digest.forEach((byte, i) => {
             difference |= byte ^ bytes[FIELD_BYTES + i];
@@ -541,12 +541,62 @@ export class VornCrypt {
         if (cooked.length === 0) throw new RangeError("the name cooks to nothing: it gets no license");
         const value = new Uint8Array(VALUE_BYTES);
         value.set(fields);
-        value.set(await licenseDigest(fields, cooked), FIELD_BYTES);
+        value.set(await digestOf(LICENSE_DOMAIN, fields, cooked), FIELD_BYTES);
         let number = 0n;
         for (const byte of value) number = (number << 8n) | BigInt(byte);
         return grouped(pairTextOf(this.signFresh(privateKey, number)), group);
     }
 
+    // Signed revocation lists (docs/licenses.md): the serials the vendor
+    // revoked, with the vendor's signature on the list's last line, so that
+    // a list that came through anyone's hands is known to be whole. Async,
+    // for Web Crypto's SHA-256.
+
+    // The RevocationList that list, a whole list as a Uint8Array or an
+    // ArrayBuffer of its bytes or as a string of its UTF-8 (what fetch's
+    // text() gives), is under publicKey (a BigInt or hex text): "valid",
+    // with its serials, revision and minute; "unsigned" when its last line
+    // is no signature line; "invalid" for a signature that fails, a list
+    // that is not the one signed, or a public key of no use. A program that
+    // expects signed lists refuses unsigned ones too, as whoever can drop a
+    // serial can drop the signature line.
+    async checkRevocationList(publicKey, list) {
+        const bytes = listBytes(list);
+        const invalid = new RevocationList("invalid");
+        if (bytes === null) return invalid;
+        // The signature line ends the list and starts it or follows an LF.
+        const bodySize = bytes.length - SIGNATURE_LINE_BYTES;
+        if (bodySize < 0 || SIGNATURE_LABEL.some((byte, i) => bytes[bodySize + i] !== byte) ||
+            bytes[bytes.length - 1] !== LF || (bodySize > 0 && bytes[bodySize - 1] !== LF)) {
+            return new RevocationList("unsigned");
+        }
+        const digits = bytes.subarray(bodySize + SIGNATURE_LABEL.length, bytes.length - 1);
+        let q;
+        if (!digits.every(isLowerHex) || !passes(() => (q = publicKeyOf(publicKey)))) return invalid;
+        let value;
+        try {
+            const pair = this.assembleKeys(digits);
+            // What verify requires of a pair beside its value.
+            if (pair === null || pair.r === 0n || pair.r >= ORDER || pair.s >= ORDER) return invalid;
+            value = this.recover(q, pair);
+        } catch (error) {
+            if (error instanceof RangeError) return invalid; // no point
+            throw error;
+        }
+        // The top byte of 240 bits is the kind: a list's is no license's
+        // version, and a value of 2^240 or more has none.
+        if (value >> VERSION_SHIFT !== BigInt(LIST_KIND)) return invalid;
+        const signed = valueBytes(value);
+        const head = new DataView(signed.buffer, 0, FIELD_BYTES);
+        const body = bytes.subarray(0, bodySize);
+        const digest = await digestOf(LIST_DOMAIN, signed.subarray(0, FIELD_BYTES), body);
+        const serials = listSerials(body);
+        if (head.getUint8(13) !== 0 || digest.some((byte, i) => byte !== signed[FIELD_BYTES + i]) ||
+            serials === null || serials.length !== head.getUint32(5)) {
+            return invalid;
+        }
+        return new RevocationList("valid", serials, head.getUint32(1), head.getUint32(9));
+    }
 }
 
 const LICENSE_VERSION = 1;
@@ -556,11 +606,13 @@ const VERSION_SHIFT = BigInt(8 * (VALUE_BYTES - 1));
 const LICENSE_DOMAIN = new TextEncoder().encode("VornCrypt license\0");
 const DAY_MILLISECONDS = 86400000;
 
-async function licenseDigest(fields, cookedName) {
-    const message = new Uint8Array(LICENSE_DOMAIN.length + fields.length + cookedName.length);
-    message.set(LICENSE_DOMAIN);
-    message.set(fields, LICENSE_DOMAIN.length);
-    message.set(cookedName, LICENSE_DOMAIN.length + fields.length);
+// The first 16 bytes of SHA-256 over a domain text, the head of a value
+// and its tail: a license's fields and cooked name, a list's head and body.
+async function digestOf(domain, head, tail) {
+    const message = new Uint8Array(domain.length + head.length + tail.length);
+    message.set(domain);
+    message.set(head, domain.length);
+    message.set(tail, domain.length + head.length);
     const digest = await webCrypto.subtle.digest("SHA-256", message);
     return new Uint8Array(digest, 0, VALUE_BYTES - FIELD_BYTES);
 }
@@ -637,4 +689,72 @@ function readLicense(bytes, day, revoked) {
         daysLeft,
         expired,
     });
+}
+
+const LIST_KIND = 0x80; // byte 0 of a list's value; no license version
+const LIST_DOMAIN = new TextEncoder().encode("VornCrypt revocation list\0");
+const SIGNATURE_LABEL = new TextEncoder().encode("# signature ");
+const SIGNATURE_LINE_BYTES = SIGNATURE_LABEL.length + 132 + 1; // the pair text and LF
+const [LF, CR, SPACE, HASH, DIGIT_0] = new TextEncoder().encode("\n\r #0");
+const isLowerHex = (byte) => (byte >= DIGIT_0 && byte <= DIGIT_0 + 9) || (byte >= 0x61 && byte <= 0x66);
+
+// A revocation list as checkRevocationList found it. Only a valid list has
+// serials (in the list's order), a revision and a minute, the minutes from
+// 1970-01-01 00:00 UTC to when it was made, and made, that time as
+// "YYYY-MM-DDTHH:MMZ". A program that keeps the revision of the last list it
+// took can refuse an older one served again. The list is the serials it
+// revokes, so checkLicense takes it as its revoked; iterating one that is
+// not valid throws a RangeError, so that a list that failed its check never
+// revokes nothing by mistake.
+class RevocationList {
+    constructor(status, serials = [], revision = null, minute = null) {
+        this.status = status;
+        this.serials = Object.freeze(serials);
+        this.revision = revision;
+        this.minute = minute;
+        this.made = minute === null ? null : new Date(minute * 60000).toISOString().replace(/:00\.000Z$/, "Z");
+        Object.freeze(this);
+    }
+
+    [Symbol.iterator]() {
+        if (this.status !== "valid") {
+            throw new RangeError(
+                `the revocation list is ${this.status}, so it says nothing of which serials are revoked`);
+        }
+        return this.serials[Symbol.iterator]();
+    }
+}
+
+// A list's bytes, or null for a string that is no Unicode text and so no
+// list's UTF-8.
+function listBytes(list) {
+    if (list instanceof Uint8Array) return list;
+    if (list instanceof ArrayBuffer) return new Uint8Array(list);
+    if (typeof list === "string") return loneSurrogate(list) === null ? new TextEncoder().encode(list) : null;
+    throw new TypeError(`a revocation list must be a Uint8Array, an ArrayBuffer or a string, not ${describe(list)}`);
+}
+
+// The serials of a list's body (none, or lines each ended by LF), as every
+// reader of revocation lists takes them: each line a decimal serial below
+// 2^32 of at most 10 digits, blank, or a comment from "#" on, and perhaps
+// spaces and CR before its LF. null when a line is none of these.
+function listSerials(body) {
+    const serials = [];
+    for (let at = 0; at < body.length;) {
+        const end = body.indexOf(LF, at);
+        let last = end;
+        while (last > at && (body[last - 1] === SPACE || body[last - 1] === CR)) last--;
+        if (last > at && body[at] !== HASH) {
+            if (last - at > 10) return null;
+            let serial = 0;
+            for (let i = at; i < last; i++) {
+                if (body[i] < DIGIT_0 || body[i] > DIGIT_0 + 9) return null;
+                serial = serial * 10 + body[i] - DIGIT_0;
+            }
+            if (serial > 0xffffffff) return null;
+            serials.push(serial);
+        }
+        at = end + 1;
+    }
+    return serials;
 }

@@ -216,6 +216,48 @@ function IssueLicense(const PrivateKeyHex: AnsiString; const Name: UTF8String;
 function IssueLicense(const PrivateKeyHex: AnsiString; const Name: RawByteString;
   const License: TLicense; Group: Integer = 0): AnsiString; overload;
 
+{ Signed revocation lists (docs/licenses.md): the serials the vendor
+  revoked, with the vendor's signature on the list's last line, so that a
+  list that came through anyone's hands is known to be whole. SHA-256 is
+  libcrypto's, as for license keys. }
+
+type
+  TRevocationListStatus = (rlValid, rlUnsigned, rlInvalid);
+  TRevocationSerials = array of UInt32;
+
+  { A revocation list as CheckRevocationList found it. Only a valid list
+    has Serials (in the list's order), a Revision and a Minute, the minutes
+    from 1970-01-01 00:00 UTC to when it was made, which Made holds as a
+    TDateTime in UTC. A program that keeps the revision of the last list
+    it took can refuse an older one served again. }
+  TRevocationList = record
+    Status: TRevocationListStatus;
+    Serials: TRevocationSerials;
+    Revision: UInt32;
+    Minute: UInt32;
+    Made: TDateTime;
+  end;
+
+{ True when Text, the bytes of a whole list, is a list signed under
+  PublicKeyHex, with what it says in List. False otherwise, with
+  List.Status rlUnsigned when its last line is no signature line, or
+  rlInvalid for a signature that fails, a list that is not the one signed,
+  or a public key that is no usable point. A program that expects signed
+  lists refuses unsigned ones too, as whoever can drop a serial can drop
+  the signature line. }
+function CheckRevocationList(const PublicKeyHex: AnsiString; const Text: RawByteString;
+  out List: TRevocationList): Boolean;
+
+{ CheckLicense with the serials of a list that CheckRevocationList found
+  valid; one it did not raises EArgumentException, so that a list that
+  failed its check never revokes nothing by mistake. }
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: TRevocationList;
+  out License: TLicense): Boolean; overload;
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: TRevocationList;
+  out License: TLicense): Boolean; overload;
+
 implementation
 
 uses
@@ -595,8 +637,9 @@ type
   TValueBytes = array[0..ValueBytes - 1] of Byte;
 
 { The first 16 bytes of SHA-256 over the domain text, the fields and the
-  cooked name, into Value after the fields. }
-procedure PutDigest(var Value: TValueBytes; const Cooked: RawByteString);
+  tail (a license's cooked name, a list's body), into Value after the
+  fields. }
+procedure PutDigest(const Domain: AnsiString; var Value: TValueBytes; const Tail: RawByteString);
 var
   Context: PEVP_MD_CTX;
   Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
@@ -605,12 +648,13 @@ var
 begin
   Context := EVP_MD_CTX_new;
   if Context = nil then
-    raise EOSError.Create('libcrypto, whose SHA-256 license keys use, cannot be loaded');
+    raise EOSError.Create('libcrypto, whose SHA-256 license keys and revocation lists use, ' +
+      'cannot be loaded');
   try
     Done := (EVP_DigestInit(Context, EVP_sha256()) = 1) and
-      (EVP_DigestUpdate(Context, PAnsiChar(LicenseDomain), Length(LicenseDomain)) = 1) and
+      (EVP_DigestUpdate(Context, PAnsiChar(Domain), Length(Domain)) = 1) and
       (EVP_DigestUpdate(Context, @Value[0], FieldBytes) = 1) and
-      (EVP_DigestUpdate(Context, PAnsiChar(Cooked), Length(Cooked)) = 1) and
+      (EVP_DigestUpdate(Context, PAnsiChar(Tail), Length(Tail)) = 1) and
       (EVP_DigestFinal(Context, @Digest[0], @Size) = 1);
   finally
     EVP_MD_CTX_free(Context);
@@ -694,7 +738,7 @@ begin
   PutBigEndian(Value, 6, 2, Expiry);
   PutBigEndian(Value, 8, 2, License.Seats);
   PutBigEndian(Value, 10, 4, License.Serial);
-  PutDigest(Value, Cooked);
+  PutDigest(LicenseDomain, Value, Cooked);
   Result := ValueNumber(Value);
 end;
 
@@ -757,7 +801,7 @@ begin
   if not ValueBytesOf(Recovered, Value) or (Value[0] <> LicenseVersion) then
     Exit(False);
   Expected := Value;
-  PutDigest(Expected, CookedName(Name));
+  PutDigest(LicenseDomain, Expected, CookedName(Name));
   Difference := 0;
   for I := FieldBytes to ValueBytes - 1 do
     Difference := Difference or (Value[I] xor Expected[I]);
@@ -818,6 +862,139 @@ begin
       'no license');
   Value := LicenseValue(License, Cooked);
   Result := SignValue(PrivateKeyHex, Value, Group);
+end;
+
+
+{ Signed revocation lists }
+
+const
+  ListKind = $80;  { byte 0 of a list's value; no license version }
+  ListDomain: AnsiString = 'VornCrypt revocation list'#0;
+  SignatureLabel: AnsiString = '# signature ';
+  PairDigits = 132;
+
+{ The serials of Body (none, or lines each ended by LF), as every reader of
+  revocation lists takes them: each line a decimal serial below 2^32 of at
+  most 10 digits, blank, or a comment from '#' on, and perhaps spaces and
+  CR before its LF. False when a line is none of these. }
+function ReadSerials(const Body: RawByteString; out Serials: TRevocationSerials): Boolean;
+var
+  At, Stop, Last, I, Count: Integer;
+  Serial: UInt64;
+begin
+  Serials := nil;
+  Count := 0;
+  At := 1;
+  while At <= Length(Body) do
+  begin
+    Stop := At;
+    while (Stop < Length(Body)) and (Body[Stop] <> #10) do
+      Inc(Stop);
+    Last := Stop;
+    while (Last > At) and (Body[Last - 1] in [' ', #13]) do
+      Dec(Last);
+    if (Last > At) and (Body[At] <> '#') then
+    begin
+      if Last - At > 10 then
+        Exit(False);
+      Serial := 0;
+      for I := At to Last - 1 do
+      begin
+        if not (Body[I] in ['0'..'9']) then
+          Exit(False);
+        Serial := Serial * 10 + UInt64(Ord(Body[I]) - Ord('0'));
+      end;
+      if Serial > High(UInt32) then
+        Exit(False);
+      if Count = Length(Serials) then
+        SetLength(Serials, 2 * Count + 16);
+      Serials[Count] := Serial;
+      Inc(Count);
+    end;
+    At := Stop + 1;
+  end;
+  SetLength(Serials, Count);
+  Result := True;
+end;
+
+function CheckRevocationList(const PublicKeyHex: AnsiString; const Text: RawByteString;
+  out List: TRevocationList): Boolean;
+var
+  PublicKey, Recovered: TBigNumber;
+  Pair: TNumberPair;
+  Value, Expected: TValueBytes;
+  BodySize, I, Difference: Integer;
+  Digits, Body: RawByteString;
+  Serials: TRevocationSerials;
+begin
+  List := Default(TRevocationList);
+  List.Status := rlInvalid;
+  Result := False;
+  PublicKey := HexNumber(PublicKeyHex, 'PublicKeyHex');
+  { The signature line ends the list and starts it or follows an LF. }
+  BodySize := Length(Text) - Length(SignatureLabel) - PairDigits - 1;
+  if (BodySize < 0) or (CompareByte(Text[BodySize + 1], SignatureLabel[1],
+    Length(SignatureLabel)) <> 0) or (Text[Length(Text)] <> #10) or
+    ((BodySize > 0) and (Text[BodySize] <> #10)) then
+  begin
+    List.Status := rlUnsigned;
+    Exit;
+  end;
+  Digits := Copy(Text, BodySize + Length(SignatureLabel) + 1, PairDigits);
+  for I := 1 to PairDigits do
+    if not (Digits[I] in ['0'..'9', 'a'..'f']) then
+      Exit;
+  if AssembleKeys(Pair, PAnsiChar(Digits)) <> 1 then
+    Exit;
+  VornCrypt_DecodePublic(PublicKey, Recovered, Pair);
+  { Verify holds the pair to what a signature must be beside its value: r
+    and s below n, r not zero. }
+  if VornCrypt_Verify(PublicKey, Recovered, Pair) <> 1 then
+  begin
+    CheckInitialised;
+    Exit;
+  end;
+  if not ValueBytesOf(Recovered, Value) or (Value[0] <> ListKind) or (Value[13] <> 0) then
+    Exit;
+  Body := Copy(Text, 1, BodySize);
+  Expected := Value;
+  PutDigest(ListDomain, Expected, Body);
+  Difference := 0;
+  for I := FieldBytes to ValueBytes - 1 do
+    Difference := Difference or (Value[I] xor Expected[I]);
+  if (Difference <> 0) or not ReadSerials(Body, Serials) or
+    (Length(Serials) <> BigEndian(Value, 5, 4)) then
+    Exit;
+  List.Status := rlValid;
+  List.Serials := Serials;
+  List.Revision := BigEndian(Value, 1, 4);
+  List.Minute := BigEndian(Value, 9, 4);
+  List.Made := UnixDateDelta + List.Minute / MinsPerDay;
+  Result := True;
+end;
+
+function ValidSerials(const List: TRevocationList): TRevocationSerials;
+const
+  Names: array[TRevocationListStatus] of string = ('valid', 'unsigned', 'invalid');
+begin
+  if List.Status <> rlValid then
+    raise EArgumentException.Create('the revocation list is ' + Names[List.Status] +
+      ', so it says nothing of which serials are revoked');
+  Result := List.Serials;
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: TRevocationList;
+  out License: TLicense): Boolean;
+begin
+  Result := CheckLicense(PublicKeyHex, Name, KeyText, Today, ValidSerials(Revoked), License);
+end;
+
+function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText: AnsiString; Today: TDateTime; const Revoked: TRevocationList;
+  out License: TLicense): Boolean;
+begin
+  Result := CheckLicense(PublicKeyHex, Name, KeyText, Today, ValidSerials(Revoked), License);
 end;
 
 end.

@@ -1,7 +1,8 @@
 { The Pascal unit against the built library: record sizes, every one of
   the 28 declarations called, the fixed answers of known_answers.txt (its
   path is the first argument) and the rules of the interface. A wrong
-  calling convention, argument order or record layout changes an answer. }
+  calling convention, argument order or record layout changes an answer.
+  Then license keys and signed revocation lists. }
 program vorncrypt_test;
 
 {$IFDEF FPC}
@@ -10,7 +11,7 @@ program vorncrypt_test;
 {$CODEPAGE UTF8}
 
 uses
-  SysUtils, VornCrypt;
+  SysUtils, ctypes, openssl, VornCrypt;
 
 var
   Passed: Integer = 0;
@@ -633,8 +634,9 @@ end;
 const
   LicenseIds: array[0..4] of string = ('ascii', 'cp1252', 'never', 'version2', 'long');
 
-{ The parts of each license line of vector Id and Field, one line each. }
-function LicenseLines(const Id, Field: string): TStringArray;
+{ The parts of each line of Keyword (license, revocation) for case Id and
+  Field, one line each. }
+function CaseLines(const Keyword, Id, Field: string): TStringArray;
 var
   I: Integer;
   Prefix: string;
@@ -642,21 +644,31 @@ begin
   Result := nil;
   Prefix := Id + ' ' + Field + ' ';
   for I := 0 to High(Known) do
-    if (Known[I].Name = 'license') and (Copy(Known[I].Hex, 1, Length(Prefix)) = Prefix) then
+    if (Known[I].Name = Keyword) and (Copy(Known[I].Hex, 1, Length(Prefix)) = Prefix) then
     begin
       SetLength(Result, Length(Result) + 1);
       Result[High(Result)] := Copy(Known[I].Hex, Length(Prefix) + 1, MaxInt);
     end;
 end;
 
-function LicenseField(const Id, Field: string): string;
+function CaseField(const Keyword, Id, Field: string): string;
 var
   Lines: TStringArray;
 begin
-  Lines := LicenseLines(Id, Field);
+  Lines := CaseLines(Keyword, Id, Field);
   if Length(Lines) <> 1 then
-    raise Exception.Create('license ' + Id + ' has no single ' + Field);
+    raise Exception.Create(Keyword + ' ' + Id + ' has no single ' + Field);
   Result := Lines[0];
+end;
+
+function LicenseLines(const Id, Field: string): TStringArray;
+begin
+  Result := CaseLines('license', Id, Field);
+end;
+
+function LicenseField(const Id, Field: string): string;
+begin
+  Result := CaseField('license', Id, Field);
 end;
 
 function HexBytes(const Hex: string): RawByteString;
@@ -1013,10 +1025,340 @@ begin
   end;
 end;
 
+{ Signed revocation lists: the vectors every implementation checks, every
+  bit of a list flipped, genuine signatures of values that are not the
+  list's, the rules of a body's lines, and what a license check takes.
+  Lists are made as hex, so that no code page touches their bytes. }
+
+function RevocationLines(const Id, Field: string): TStringArray;
+begin
+  Result := CaseLines('revocation', Id, Field);
+end;
+
+function RevocationField(const Id, Field: string): string;
+begin
+  Result := CaseField('revocation', Id, Field);
+end;
+
+function HexOf(const Bytes: RawByteString): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to Length(Bytes) do
+    Result := Result + LowerCase(IntToHex(Ord(Bytes[I]), 2));
+end;
+
+function AsciiHex(const Text: string): string;
+begin
+  Result := HexOf(RawByteString(Text));
+end;
+
+function MinuteOf(const Text: string): UInt32;
+begin
+  Result := Round((Day(Copy(Text, 1, 10)) + EncodeTime(StrToInt(Copy(Text, 12, 2)),
+    StrToInt(Copy(Text, 15, 2)), 0, 0) - UnixDateDelta) * MinsPerDay);
+end;
+
+{ The value a list signs, in hex, written out here from the format: kind,
+  revision, count, minute and a spare byte, then the first half of SHA-256
+  over the domain text, those 14 bytes and the body. }
+function ListValueHex(const BodyHex: string; Revision, Count, Minute: UInt32;
+  Kind: Byte = $80; Spare: Byte = 0): string;
+var
+  Head, Message: RawByteString;
+  Context: PEVP_MD_CTX;
+  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
+  Size: cuint;
+  I: Integer;
+begin
+  Head := LowerCase(IntToHex(Kind, 2) + IntToHex(Revision, 8) + IntToHex(Count, 8) +
+    IntToHex(Minute, 8) + IntToHex(Spare, 2));
+  Message := HexBytes(AsciiHex('VornCrypt revocation list') + '00' + Head + BodyHex);
+  Context := EVP_MD_CTX_new;
+  Check((EVP_DigestInit(Context, EVP_sha256()) = 1) and
+    (EVP_DigestUpdate(Context, PAnsiChar(Message), Length(Message)) = 1) and
+    (EVP_DigestFinal(Context, @Digest[0], @Size) = 1), 'SHA-256 of a list');
+  EVP_MD_CTX_free(Context);
+  Result := Head;
+  for I := 0 to 15 do
+    Result := Result + LowerCase(IntToHex(Digest[I], 2));
+end;
+
+{ The body with a genuine signature line of ValueHex under the known key. }
+function SignedList(const BodyHex, ValueHex: string): RawByteString;
+begin
+  Result := HexBytes(BodyHex + AsciiHex('# signature ' + SignedWith(Answer('one_time'), ValueHex)) +
+    '0a');
+end;
+
+function VectorList(const Id: string): RawByteString;
+begin
+  Result := HexBytes(RevocationField(Id, 'body') +
+    AsciiHex('# signature ' + RevocationField(Id, 'signature')) + '0a');
+end;
+
+{ A list as the check lines and the other programs write it: the status,
+  and for a valid list its revision, minute and serials. }
+function DescribeList(const List: TRevocationList): string;
+var
+  Serial: UInt32;
+  Serials: string;
+begin
+  case List.Status of
+    rlUnsigned: Exit('unsigned');
+    rlInvalid: Exit('invalid');
+  end;
+  Serials := '';
+  for Serial in List.Serials do
+    Serials := Serials + ',' + IntToStr(Serial);
+  if Serials = '' then
+    Serials := ',-';
+  Result := Format('valid %u %u %s', [List.Revision, List.Minute, Copy(Serials, 2, MaxInt)]);
+end;
+
+function CheckedList(const Text: RawByteString): string;
+var
+  List: TRevocationList;
+begin
+  if CheckRevocationList(Answer('public_key'), Text, List) <> (List.Status = rlValid) then
+    Exit('a result that is not its status');
+  Result := DescribeList(List);
+end;
+
+const
+  RevocationIds: array[0..1] of string = ('empty', 'two');
+
+procedure TestRevocationVectors;
+var
+  Id, What, Tampered: string;
+  Minute: UInt32;
+  List: TRevocationList;
+begin
+  CheckEqual(IntToStr(Length(RevocationLines('two', 'tampered'))), '2', 'two tampered lists');
+  for Id in RevocationIds do
+  begin
+    What := 'revocation ' + Id;
+    Minute := MinuteOf(RevocationField(Id, 'minute'));
+    { The value as written out here, and its signature with the vector's
+      one-time number, are the vector's: the lists signed below are made as
+      the vendor makes them. }
+    CheckEqual(ListValueHex(RevocationField(Id, 'body'),
+      StrToDWord(RevocationField(Id, 'revision')), StrToDWord(RevocationField(Id, 'count')),
+      Minute), RevocationField(Id, 'value'), What + ': the value');
+    CheckEqual(SignedWith(RevocationField(Id, 'one_time'), RevocationField(Id, 'value')),
+      RevocationField(Id, 'signature'), What + ': the signature');
+    CheckEqual(CheckedList(VectorList(Id)), Format('valid %s %u %s',
+      [RevocationField(Id, 'revision'), Minute, RevocationField(Id, 'serials')]), What);
+    CheckRevocationList(Answer('public_key'), VectorList(Id), List);
+    CheckEqual(IntToStr(Length(List.Serials)), RevocationField(Id, 'count'), What + ': the count');
+    CheckEqual(FormatDateTime('yyyy-mm-dd"T"hh:nn"Z"', List.Made), RevocationField(Id, 'minute'),
+      What + ': made');
+    CheckEqual(CheckedList(HexBytes(RevocationField(Id, 'body'))), 'unsigned',
+      What + ': the body alone');
+    for Tampered in RevocationLines(Id, 'tampered') do
+      CheckEqual(CheckedList(HexBytes(Tampered)), 'invalid', What + ': tampered');
+  end;
+end;
+
+{ A flip in the signature line's label, its LF or the LF before it leaves
+  no signature line, so the list is unsigned; any other is invalid. }
+procedure TestRevocationFlips;
+var
+  List, Flipped: RawByteString;
+  Bit, At, Line, Wrong: Integer;
+  Wanted: string;
+begin
+  List := VectorList('two');
+  Line := Length(List) - 144;
+  Wrong := 0;
+  for Bit := 0 to 8 * Length(List) - 1 do
+  begin
+    Flipped := List;
+    UniqueString(Flipped);
+    At := 1 + Bit div 8;
+    Flipped[At] := AnsiChar(Ord(Flipped[At]) xor (1 shl (Bit mod 8)));
+    if (At = Line - 1) or (At = Length(List)) or ((At >= Line) and (At < Line + 12)) then
+      Wanted := 'unsigned'
+    else
+      Wanted := 'invalid';
+    if CheckedList(Flipped) <> Wanted then
+      Inc(Wrong);
+  end;
+  CheckEqual(IntToStr(Wrong), '0', 'lists with a bit flipped, found otherwise than they must be');
+end;
+
+{ Signed by the vendor's own key, so only the value can make them fail:
+  each of its 240 bits flipped (a digest byte among them), and values whose
+  digest matches their head but whose kind, spare byte or count is not a
+  list's. }
+procedure TestRevocationAttacks;
+var
+  Body: string;
+  Value, Changed: RawByteString;
+  Bit, Refused: Integer;
+  Minute: UInt32;
+  Kind: Byte;
+  License: TLicense;
+begin
+  Body := RevocationField('two', 'body');
+  Value := HexBytes(RevocationField('two', 'value'));
+  Minute := MinuteOf('2027-03-01T17:45Z');
+  CheckEqual(CheckedList(SignedList(Body, HexOf(Value))), 'valid 7 30065385 17,4294967295',
+    'the list''s value signed again');
+  Refused := 0;
+  for Bit := 0 to 239 do
+  begin
+    Changed := Value;
+    UniqueString(Changed);
+    Changed[1 + Bit div 8] := AnsiChar(Ord(Changed[1 + Bit div 8]) xor (1 shl (Bit mod 8)));
+    if CheckedList(SignedList(Body, HexOf(Changed))) = 'invalid' then
+      Inc(Refused);
+  end;
+  CheckEqual(IntToStr(Refused), '240', 'each bit of the list''s value changed');
+  for Kind in [$00, $01, $7F, $81, $FF] do
+    CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 2, Minute, Kind))), 'invalid',
+      'kind ' + IntToStr(Kind));
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 2, Minute, $80, 1))), 'invalid',
+    'spare byte 1');
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 2, Minute, $80, $80))), 'invalid',
+    'spare byte $80');
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 1, Minute))), 'invalid', 'count 1');
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 3, Minute))), 'invalid', 'count 3');
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, 0, Minute))), 'invalid', 'count 0');
+  CheckEqual(CheckedList(SignedList(Body, ListValueHex(Body, 7, High(UInt32), Minute))), 'invalid',
+    'count 2^32 - 1');
+  { Above 2^240 (and below n), where no list's value lies; a license's
+    value signs no list, nor a list's a license. }
+  CheckEqual(CheckedList(SignedList(Body, '01' + Copy(HexOf(Value), 1, 58))), 'invalid',
+    '2^240 and more');
+  CheckEqual(CheckedList(SignedList(Body, LicenseField('ascii', 'value'))), 'invalid', 'a license');
+  Check(not CheckLicense(Answer('public_key'), HexBytes('78'),
+    SignedWith(Answer('one_time'), HexOf(Value)), License), 'a list''s value signs no license');
+end;
+
+{ Bodies and what a checker reads in them, each signed with the count of
+  serials it has (or, for one refused, the lines that look like serials). }
+procedure TestRevocationBodies;
+const
+  Bodies: array[0..22] of array[0..2] of string = (
+    ('', '0', '-'), ('0a', '0', '-'), ('31370a', '1', '17'),
+    ('2320610a0a2020200a0d0a3137 20200d0a300a343239343936373239350a', '3', '17,0,4294967295'),
+    ('303030303030303031370a', '1', '17'), ('31370d0d200a', '1', '17'),
+    ('31370a31370a', '2', '17,17'), ('2331370a232031380a230a', '0', '-'),
+    ('343239343936373239360a', '1', 'invalid'), ('30303030303030303031370a', '1', 'invalid'),
+    ('2031370a', '1', 'invalid'), ('2b31370a', '1', 'invalid'), ('2d310a', '1', 'invalid'),
+    ('3137610a', '1', 'invalid'), ('3120370a', '1', 'invalid'), ('3137090a', '1', 'invalid'),
+    ('3137000a', '1', 'invalid'), ('307831310a', '1', 'invalid'),
+    ('2023206e6f74206120636f6d6d656e740a', '1', 'invalid'), ('d9a1d9a70a', '1', 'invalid'),
+    ('efbc91efbc970a', '1', 'invalid'), ('31370aff0a', '2', 'invalid'),
+    ('2331370d0a', '0', '-'));
+var
+  I: Integer;
+  Hex, Wanted: string;
+  Last: TRevocationList;
+begin
+  for I := 0 to High(Bodies) do
+  begin
+    Hex := StringReplace(Bodies[I][0], ' ', '', [rfReplaceAll]);
+    Wanted := Bodies[I][2];
+    if Wanted <> 'invalid' then
+      Wanted := 'valid 3 1000 ' + Wanted;
+    CheckEqual(CheckedList(SignedList(Hex, ListValueHex(Hex, 3, StrToDWord(Bodies[I][1]), 1000))),
+      Wanted, 'the body ' + Hex);
+  end;
+  Check(CheckRevocationList(Answer('public_key'),
+    SignedList('', ListValueHex('', 1, 0, High(UInt32))), Last), 'the last minute');
+  { Past the year 9999, which no date of SysUtils can show. }
+  CheckEqual(FloatToStr(Round((Last.Made - UnixDateDelta) * MinsPerDay)), '4294967295',
+    'the last minute''s time');
+end;
+
+procedure TestRevocationUse;
+var
+  Two, Refused: TRevocationList;
+  License: TLicense;
+  Key, Other: AnsiString;
+  Text: RawByteString;
+  Unusable: string;
+  Raised: Boolean;
+begin
+  CheckRevocationList(Answer('public_key'), VectorList('two'), Two);
+  FillChar(License, SizeOf(License), 0);
+  License.Serial := 17;
+  Key := IssueLicense(Answer('private_key'), UTF8String('Ada'), License);
+  License.Serial := 18;
+  Other := IssueLicense(Answer('private_key'), UTF8String('Ada'), License);
+  Check(CheckLicense(Answer('public_key'), UTF8String('Ada'), Key, Date, Two, License) and
+    (License.Status = lsRevoked), 'a license a checked list revokes');
+  Check(CheckLicense(Answer('public_key'), HexBytes('416461'), Other, Date, Two, License) and
+    (License.Status = lsValid), 'a license a checked list does not revoke');
+  for Text in [HexBytes(RevocationField('two', 'body')),
+    HexBytes(RevocationLines('two', 'tampered')[0])] do
+  begin
+    Check(not CheckRevocationList(Answer('public_key'), Text, Refused) and
+      (Refused.Serials = nil) and (Refused.Revision = 0) and (Refused.Minute = 0),
+      'a list that is not valid says nothing');
+    Raised := False;
+    try
+      CheckLicense(Answer('public_key'), UTF8String('Ada'), Key, Date, Refused, License);
+    except
+      on E: EArgumentException do
+        Raised := Pos(DescribeList(Refused), E.Message) > 0;
+    end;
+    Check(Raised, 'a license check refuses a list that is ' + DescribeList(Refused));
+  end;
+  for Unusable in ['0', '1', '25ec'] do
+    Check(not CheckRevocationList(Unusable, VectorList('two'), Refused) and
+      (Refused.Status = rlInvalid), 'public key ' + Unusable);
+  Raised := False;
+  try
+    CheckRevocationList('xyz', VectorList('two'), Refused);
+  except
+    on E: EConvertError do
+      Raised := True;
+  end;
+  Check(Raised, 'a public key that is no hex');
+  VornCrypt_Quit;
+  Raised := False;
+  try
+    CheckRevocationList(Answer('public_key'), VectorList('two'), Refused);
+  except
+    on E: EInvalidOpException do
+      Raised := Pos('VornCrypt_Init', E.Message) > 0;
+  end;
+  Check(Raised, 'CheckRevocationList before VornCrypt_Init names it');
+  Check((VornCrypt_Init = 0) and CheckRevocationList(Answer('public_key'), VectorList('two'), Two),
+    'and the list checks once the tables are built');
+end;
+
+{ Lists passed between implementations (the Python test drives this):
+  --check-lists PUBLIC, each line of standard input the hex of a whole
+  list, each line out its description. }
+procedure PassLists(const PublicKeyHex: string);
+var
+  Line: string;
+  List: TRevocationList;
+begin
+  if VornCrypt_Init <> 0 then
+    raise Exception.Create('VornCrypt_Init failed');
+  while not Eof(Input) do
+  begin
+    ReadLn(Line);
+    CheckRevocationList(PublicKeyHex, HexBytes(Line), List);
+    WriteLn(DescribeList(List));
+  end;
+end;
+
 begin
   if (ParamStr(1) = '--check-licenses') or (ParamStr(1) = '--issue-licenses') then
   begin
     PassLicenses(ParamStr(1), ParamStr(2));
+    Exit;
+  end;
+  if ParamStr(1) = '--check-lists' then
+  begin
+    PassLists(ParamStr(2));
     Exit;
   end;
   ReadKnownAnswers(ParamStr(1));
@@ -1037,6 +1379,11 @@ begin
   TestLicenseAttacks;
   TestLicenseDates;
   TestLicenseRefusals;
+  TestRevocationVectors;
+  TestRevocationFlips;
+  TestRevocationAttacks;
+  TestRevocationBodies;
+  TestRevocationUse;
   WriteLn(Passed, ' passed, ', Failed, ' failed');
   if Failed > 0 then
     Halt(1);

@@ -1,13 +1,16 @@
 """The Python binding against the built library: the fixed answers, the
 equations signatures and shared values obey on random inputs, the checksum
-against one written out here again, and every refusal."""
+against one written out here again, and every refusal; license keys and
+signed revocation lists, also across the tool, C# and Pascal."""
 
 import dataclasses
 import datetime
+import hashlib
 import importlib.util
 import json
 import os
 import random
+import re
 import shutil
 import subprocess
 import sys
@@ -1191,3 +1194,282 @@ def test_licenses_pass_between_the_tool_python_csharp_and_pascal(library, rng, t
                               expires=verdict["expires"] and
                               datetime.date.fromisoformat(verdict["expires"])))
                 for verdict in in_tool] == wanted, (issuer, "the tool")
+
+
+# Signed revocation lists: the vectors every implementation checks, every
+# bit of a list flipped, genuine signatures of values that are not the
+# list's, the rules of a body's lines, and random lists across Python, C#
+# and Pascal.
+
+def revocation_vectors():
+    """The revocation lines of known_answers.txt by ID: each field's values,
+    a list of one but for tampered."""
+    vectors = {}
+    for fields in KNOWN_LINES:
+        if fields[0] == "revocation":
+            vectors.setdefault(fields[1], {}).setdefault(fields[2], []).append(fields[3])
+    return vectors
+
+
+REVOCATIONS = revocation_vectors()
+LIST_DOMAIN = "VornCrypt revocation list".encode("ascii") + bytes(1)
+
+
+def list_minute(text):
+    made = datetime.datetime.strptime(text, "%Y-%m-%dT%H:%MZ").replace(tzinfo=datetime.timezone.utc)
+    return int(made.timestamp()) // 60
+
+
+def list_value(body, revision, count, minute, kind=0x80, spare=0):
+    """The value a list signs, written out here from the format: kind,
+    revision, count, minute and a spare byte, then the first half of
+    SHA-256 over the domain text, those 14 bytes and the body."""
+    head = (bytes([kind]) + revision.to_bytes(4, "big") + count.to_bytes(4, "big")
+            + minute.to_bytes(4, "big") + bytes([spare]))
+    return int.from_bytes(head + hashlib.sha256(LIST_DOMAIN + head + body).digest()[:16], "big")
+
+
+def signed_list(library, body, value):
+    """body with a genuine signature line of value under the known key."""
+    return body + b"# signature " + signed_value(library, value).encode("ascii") + b"\n"
+
+
+def vector_list(vector):
+    return (bytes.fromhex(vector["body"][0]) + b"# signature "
+            + vector["signature"][0].encode("ascii") + b"\n")
+
+
+def vector_serials(vector):
+    text = vector["serials"][0]
+    return () if text == "-" else tuple(map(int, text.split(",")))
+
+
+def test_revocation_vectors_are_all_there():
+    assert set(REVOCATIONS) >= {"empty", "two"}
+    for vector in REVOCATIONS.values():
+        assert {"revision", "count", "minute", "serials", "body", "one_time", "value",
+                "signature"} <= set(vector)
+    assert len(REVOCATIONS["two"]["tampered"]) == 2
+
+
+@pytest.mark.parametrize("vector_id", sorted(REVOCATIONS))
+def test_revocation_known_answers(library, vector_id):
+    vector = REVOCATIONS[vector_id]
+    body = bytes.fromhex(vector["body"][0])
+    revision, count = int(vector["revision"][0]), int(vector["count"][0])
+    minute = list_minute(vector["minute"][0])
+    value = int(vector["value"][0], 16)
+    # The value as written out here, and its signature with the vector's
+    # one-time number, are the vector's: the lists signed below are made
+    # as the vendor makes them.
+    assert list_value(body, revision, count, minute) == value
+    assert library.pair_text(library.sign(KNOWN["private_key"], int(vector["one_time"][0], 16),
+                                          value)) == vector["signature"][0]
+    found = library.check_revocation_list(PUBLIC, vector_list(vector))
+    assert (found.status, found.serials, found.revision, found.minute) == (
+        "valid", vector_serials(vector), revision, minute)
+    assert len(found.serials) == count
+    assert found.made == datetime.datetime.strptime(vector["minute"][0], "%Y-%m-%dT%H:%MZ").replace(
+        tzinfo=datetime.timezone.utc)
+    assert library.check_revocation_list(f"{PUBLIC:x}", bytearray(vector_list(vector))) == found
+    assert library.check_revocation_list(PUBLIC, body).status == "unsigned"
+    for tampered in vector.get("tampered", []):
+        assert library.check_revocation_list(PUBLIC, bytes.fromhex(tampered)) == (
+            vorncrypt.RevocationList("invalid"))
+
+
+def test_every_bit_of_a_list_flipped_is_refused(library):
+    """A flip in the signature line's label, its LF or the LF before it
+    leaves no signature line, so the list is unsigned; any other is
+    invalid."""
+    text = vector_list(REVOCATIONS["two"])
+    line_at = len(text) - len(b"# signature ") - 133
+    unsigned = {line_at - 1, len(text) - 1, *range(line_at, line_at + len(b"# signature "))}
+    for bit in range(8 * len(text)):
+        flipped = bytearray(text)
+        flipped[bit // 8] ^= 1 << bit % 8
+        wanted = "unsigned" if bit // 8 in unsigned else "invalid"
+        assert library.check_revocation_list(PUBLIC, bytes(flipped)).status == wanted, bit
+
+
+def test_genuine_signatures_of_values_that_are_not_the_lists_fail(library):
+    """Signed by the vendor's own key, so only the value can make them fail:
+    each of its 240 bits flipped (a digest byte among them), and values
+    whose digest matches their head but whose kind, spare byte or count is
+    not a list's."""
+    vector = REVOCATIONS["two"]
+    body = bytes.fromhex(vector["body"][0])
+    value = int(vector["value"][0], 16)
+    check = lambda value: library.check_revocation_list(PUBLIC, signed_list(library, body, value))
+    assert check(value).serials == (17, 4294967295)
+    for bit in range(240):
+        assert check(value ^ 1 << bit).status == "invalid", bit
+    facts = dict(revision=7, count=2, minute=list_minute("2027-03-01T17:45Z"))
+    for change in [dict(kind=0x00), dict(kind=0x01), dict(kind=0x7F), dict(kind=0x81),
+                   dict(kind=0xFF), dict(spare=1), dict(spare=0x80), dict(count=1), dict(count=3),
+                   dict(count=0), dict(count=2**32 - 1)]:
+        assert check(list_value(body, **(facts | change))).status == "invalid", change
+    # Above 2**240 (and below ORDER), where no list's value lies.
+    assert check(2**240 + (value >> 16)).status == "invalid"
+    # A license's value signs no list, nor a list's a license.
+    license_value = int(LICENSES["ascii"]["value"][0], 16)
+    assert check(license_value).status == "invalid"
+    assert library.check_license(PUBLIC, "x", signed_value(library, value)) is None
+
+
+# Bodies and what a checker reads in them, each signed with the count of
+# serials it has (or, for one refused, the lines that look like serials).
+LIST_BODIES = [
+    (b"", ()),
+    (b"\n", ()),
+    (b"17\n", (17,)),
+    (b"# a comment\n\n   \n\r\n17  \r\n0\n4294967295\n", (17, 0, 4294967295)),
+    (b"0000000017\n", (17,)),
+    (b"17\r\r \n", (17,)),
+    (b"17\n17\n", (17, 17)),
+    (b"#17\n# 18\n#\n", ()),
+    (b"# signature " + b"0" * 132 + b"\n17\n", (17,)),
+    (b"4294967296\n", None),
+    (b"00000000017\n", None),
+    (b" 17\n", None),
+    (b"+17\n", None),
+    (b"-1\n", None),
+    (b"17a\n", None),
+    (b"1 7\n", None),
+    (b"17\t\n", None),
+    (b"17\x00\n", None),
+    (b"0x11\n", None),
+    (b" # not a comment\n", None),
+    ("\u0661\u0667\n".encode(), None),
+    ("\uff11\uff17\n".encode(), None),
+    (b"17\n\xff\n", None),
+]
+
+
+@pytest.mark.parametrize("body, serials", LIST_BODIES)
+def test_the_lines_of_a_body(library, body, serials):
+    count = len(serials) if serials is not None else len(re.findall(rb"^[^#\n][^\n]*$", body, re.M))
+    found = library.check_revocation_list(PUBLIC, signed_list(library, body, list_value(
+        body, 3, count, 1000)))
+    if serials is None:
+        assert found.status == "invalid"
+    else:
+        assert (found.status, found.serials, found.revision, found.minute) == (
+            "valid", serials, 3, 1000)
+
+
+LIST_PIECES = [b" ", b"\r", b"\t", b"#", b"+", b"-", b"a", b"\0", "\u0661".encode(), b"0" * 9]
+
+
+def random_list_body(rng):
+    """Lines of serials, comments, blanks, and serials with a piece put
+    into them, each perhaps with spaces and CRs before its LF."""
+    lines = []
+    for _ in range(rng.randrange(10)):
+        serial = str(rng.choice([rng.randrange(2**32), 2**32 - 1, 2**32, 0])).encode()
+        line = rng.choice([
+            serial, serial, b"# " + bytes(rng.randrange(32, 127) for _ in range(rng.randrange(20))),
+            b"", b" ", b"\r",
+            serial[:(at := rng.randrange(len(serial) + 1))] + rng.choice(LIST_PIECES)
+            + serial[at:]])
+        lines.append(line + rng.choice([b"", b"", b" ", b"\r", b" \r", b"\r "]) + b"\n")
+    return b"".join(lines)
+
+
+def reference_serials(body):
+    """The serials of a body by the format's rules written out here again,
+    or None when a line is refused; and how many lines are neither blank
+    nor a comment, the count a list is signed with so that only a line's
+    rule can refuse it."""
+    matches = [re.fullmatch(rb"([0-9]{1,10})[ \r]*", line) for line in body.split(b"\n")[:-1]
+               if not re.fullmatch(rb"[ \r]*|#.*", line, re.S)]
+    if all(match and int(match[1]) < 2**32 for match in matches):
+        return tuple(int(match[1]) for match in matches), len(matches)
+    return None, len(matches)
+
+
+def random_lists(library, rng, count):
+    """Random lists, each (text, status, serials, revision, minute) as a
+    checker must find it: signed with the count of their serials, or with
+    another one, or cut by a line."""
+    lists = []
+    for _ in range(count):
+        body = random_list_body(rng)
+        serials, lines = reference_serials(body)
+        revision, minute = rng.choice([0, 2**32 - 1, rng.randrange(2**32)]), rng.randrange(2**32)
+        signed_count = lines + rng.choice([0, 0, 0, 1])
+        text = signed_list(library, body, list_value(body, revision, signed_count, minute))
+        if body and rng.randrange(4) == 0:
+            text = text[text.index(b"\n") + 1:]
+            lists.append((text, "invalid", (), None, None))
+        elif serials is None or signed_count != len(serials):
+            lists.append((text, "invalid", (), None, None))
+        else:
+            lists.append((text, "valid", serials, revision, minute))
+    return lists
+
+
+def test_random_lists_check_as_their_lines_say(library, rng):
+    lists = random_lists(library, rng, 300)
+    assert sum(status == "valid" for _, status, *_ in lists) > 50
+    for text, status, serials, revision, minute in lists:
+        found = library.check_revocation_list(PUBLIC, text)
+        assert (found.status, found.serials, found.revision, found.minute) == (
+            status, serials, revision, minute), text
+
+
+def test_a_checked_list_is_what_check_license_takes_as_revoked(library):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada", product=7, serial=17)
+    other = library.issue_license(d, "Ada", product=7, serial=18)
+    two = library.check_revocation_list(PUBLIC, vector_list(REVOCATIONS["two"]))
+    assert library.check_license(PUBLIC, "Ada", key, revoked=two).status == "revoked"
+    assert library.check_license(PUBLIC, "Ada", other, revoked=two).status == "valid"
+    assert 17 in two and 18 not in two and list(two) == [17, 4294967295]
+    body = bytes.fromhex(REVOCATIONS["two"]["body"][0])
+    for text in body, bytes.fromhex(REVOCATIONS["two"]["tampered"][0]):
+        refused = library.check_revocation_list(PUBLIC, text)
+        assert refused.status in ("unsigned", "invalid")
+        with pytest.raises(ValueError, match=refused.status):
+            library.check_license(PUBLIC, "Ada", key, revoked=refused)
+        with pytest.raises(ValueError):
+            17 in refused
+
+
+def test_a_list_under_a_public_key_of_no_use_is_invalid(library):
+    text = vector_list(REVOCATIONS["two"])
+    other = library.make_public_key(KNOWN["private_key"] + 1)
+    for public_key in (None, 0, 1, 2**256, "", "xyz", other):
+        assert library.check_revocation_list(public_key, text).status == "invalid", public_key
+    for data in text.decode("ascii"), None, list(text):
+        with pytest.raises(TypeError):
+            library.check_revocation_list(PUBLIC, data)
+
+
+def test_the_minute_of_a_list_is_any_32_bit_number(library):
+    check = lambda minute: library.check_revocation_list(PUBLIC, signed_list(
+        library, b"", list_value(b"", 1, 0, minute)))
+    assert check(0).made == datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+    last = check(2**32 - 1)
+    assert (last.status, last.minute) == ("valid", 2**32 - 1)
+    with pytest.raises(OverflowError):
+        last.made
+    assert vorncrypt.RevocationList("invalid").made is None
+
+
+def list_words(status, serials, revision, minute):
+    """A checker's answer to a list in the words of the C# and Pascal
+    programs."""
+    if status != "valid":
+        return status
+    return f"valid {revision} {minute} " + (",".join(map(str, serials)) or "-")
+
+
+def test_random_lists_check_alike_in_python_csharp_and_pascal(library, rng):
+    lists = random_lists(library, rng, 200)
+    wanted = [list_words(*case[1:]) for case in lists]
+    found = [library.check_revocation_list(PUBLIC, text) for text, *_ in lists]
+    assert [list_words(f.status, f.serials, f.revision, f.minute) for f in found] == wanted
+    for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
+        assert program_lines(variable, "--check-lists", PUBLIC,
+                             [text.hex() for text, *_ in lists]) == wanted, variable

@@ -37,8 +37,8 @@ import typing
 import warnings
 from pathlib import Path
 
-__all__ = ["License", "Library", "NameShortenedWarning", "ORDER", "generate_private_key",
-           "read_key_file"]
+__all__ = ["License", "Library", "NameShortenedWarning", "ORDER", "RevocationList",
+           "generate_private_key", "read_key_file"]
 
 # n, the order of the base point: a 241-bit prime. Private keys and
 # one-time numbers lie in 1 .. n - 1, as zero modulo n would sign without a
@@ -642,7 +642,9 @@ class Library:
         """The License key_text carries for name under public_key, with its
         status on today (a datetime.date, or a datetime whose date counts;
         the host clock's local date by default) given the serials in
-        revoked. None for anything that is no
+        revoked: any collection, or a RevocationList that
+        check_revocation_list found valid (ValueError for one it did not).
+        None for anything that is no
         genuine license of this version for this name: a plain key (which
         check_key checks), text without a key, an unusable public key, a
         license of a version this module does not know, or a name the
@@ -667,6 +669,53 @@ class Library:
         if not hmac.compare_digest(digest, _license_digest(fields, cooked)):
             return None
         return _read_license(fields, _day(today), frozenset(revoked))
+
+    # Signed revocation lists (docs/licenses.md): the serials the vendor
+    # revoked, with the vendor's signature on the list's last line, so that
+    # a list that came through anyone's hands is known to be whole.
+
+    def check_revocation_list(self, public_key, data):
+        """The RevocationList that data, a whole list as bytes, is under
+        public_key (an int or hex text): "valid", with its serials, its
+        revision and the minute it was made; "unsigned" when its last line
+        is no signature line; "invalid" for a signature that fails, a list
+        that is not the one signed, or a public key of no use. The list is
+        checked as the bytes it was signed as, so a str is a TypeError:
+        read the file with read_bytes, or the response's bytes. A program
+        that expects signed lists refuses unsigned ones too, as whoever
+        can drop a serial can drop the signature line."""
+        if not isinstance(data, (bytes, bytearray, memoryview)):
+            raise TypeError(f"a revocation list is checked as bytes, not {type(data).__name__}")
+        data = bytes(data)
+        # The signature line ends the list and starts it or follows an LF.
+        body, line = data[:-_SIGNATURE_LINE_BYTES], data[-_SIGNATURE_LINE_BYTES:]
+        if (len(line) < _SIGNATURE_LINE_BYTES or not line.startswith(_SIGNATURE_LABEL)
+                or not line.endswith(b"\n") or body[-1:] not in (b"", b"\n")):
+            return RevocationList("unsigned")
+        digits = line[len(_SIGNATURE_LABEL):-1]
+        if public_key is None or any(c not in b"0123456789abcdef" for c in digits):
+            return RevocationList("invalid")
+        try:
+            pair = self.assemble_keys(digits)
+            # What Verify requires of a pair beside its value.
+            if pair is None or not (0 < pair[0] < ORDER and pair[1] < ORDER):
+                return RevocationList("invalid")
+            value = self.recover(public_key, pair)
+        except ValueError:
+            return RevocationList("invalid")
+        # The top byte of 240 bits is the kind: a list's is no license's
+        # version, and a value of 2**240 or more has none.
+        if value >> _LICENSE_VERSION_SHIFT != _LIST_KIND:
+            return RevocationList("invalid")
+        signed = value.to_bytes(_LICENSE_BYTES, "big")
+        head, digest = signed[:_LICENSE_FIELD_BYTES], signed[_LICENSE_FIELD_BYTES:]
+        number = lambda start: int.from_bytes(head[start:start + 4], "big")
+        serials = _list_serials(body)
+        if (head[13] != 0 or digest != _list_digest(head, body) or serials is None
+                or len(serials) != number(5)):
+            return RevocationList("invalid")
+        return RevocationList("valid", serials=tuple(serials), revision=number(1),
+                              minute=number(9))
 
 
 _LICENSE_VERSION = 1
@@ -754,3 +803,60 @@ def _read_license(fields, today, revoked):
                    features=tuple(bit for bit in range(16) if features >> bit & 1),
                    expires=expires, seats=number(8, 10), serial=serial, status=status,
                    days_left=days_left)
+
+
+_LIST_KIND = 0x80  # byte 0 of a list's value; no license version
+_LIST_DOMAIN = b"VornCrypt revocation list\0"
+_SIGNATURE_LABEL = b"# signature "
+_SIGNATURE_LINE_BYTES = len(_SIGNATURE_LABEL) + 132 + 1  # the pair text and LF
+_UNIX_EPOCH = datetime.datetime(1970, 1, 1, tzinfo=datetime.timezone.utc)
+
+
+@dataclasses.dataclass(frozen=True)
+class RevocationList:
+    """A revocation list as check_revocation_list found it. status is
+    "valid", "unsigned" or "invalid"; only a valid list has serials (in the
+    list's order), a revision and minute, the minutes from 1970-01-01 00:00
+    UTC to when it was made. A program that keeps the revision of the last
+    list it took can refuse an older one served again. Iterating a list
+    that is not valid, as check_license does with its revoked, raises
+    ValueError: a list that failed its check revokes nothing by mistake."""
+    status: str
+    serials: tuple = ()
+    revision: typing.Optional[int] = None
+    minute: typing.Optional[int] = None
+
+    @property
+    def made(self):
+        """When the list was made, a datetime in UTC (None unless valid);
+        OverflowError for a minute past the year 9999."""
+        if self.minute is None:
+            return None
+        return _UNIX_EPOCH + datetime.timedelta(minutes=self.minute)
+
+    def __iter__(self):
+        if self.status != "valid":
+            raise ValueError(f"the revocation list is {self.status}, so it says nothing of "
+                             "which serials are revoked")
+        return iter(self.serials)
+
+
+def _list_digest(head, body):
+    return hashlib.sha256(_LIST_DOMAIN + head + body).digest()[:16]
+
+
+def _list_serials(body):
+    """The serials of a list's body (empty, or lines each ended by LF), as
+    every reader of revocation lists takes them: each line a decimal serial
+    below 2**32 of at most 10 digits, blank, or a comment from "#" on, and
+    perhaps spaces and CR before its LF. None when a line is none of these."""
+    serials = []
+    for line in body.split(b"\n")[:-1]:
+        line = line.rstrip(b" \r")
+        if not line or line.startswith(b"#"):
+            continue
+        # bytes.isdigit takes ASCII digits alone.
+        if len(line) > 10 or not line.isdigit() or int(line) >> 32:
+            return None
+        serials.append(int(line))
+    return serials

@@ -1,13 +1,16 @@
 // The package in a customer's web app: installed from the tarball, bundled
 // for the browser by esbuild with its defaults and by rollup, as ES module
 // and as classic script, and run in headless Chromium. There it checks a
-// key, issues one, and encodes names in every code page as iconv does.
+// key, issues one, encodes names in every code page as iconv does, and
+// checks a signed revocation list with the browser's Web Crypto.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { VornCrypt, knownAnswers, launchChromium, projectWithPackage, requireModule, run, serve } from "./support.mjs";
+import {
+    VornCrypt, knownAnswers, knownLines, launchChromium, projectWithPackage, requireModule, run, serve,
+} from "./support.mjs";
 import { candidates, differences } from "./iconv_pages.mjs";
 
 const library = await VornCrypt.load();
@@ -20,23 +23,34 @@ import { ENCODINGS, VornCrypt } from "vorncrypt";
 import { pageBytes } from "./page_bytes.mjs";
 import testCase from "./test_case.js";
 
-VornCrypt.load().then((library) => {
+VornCrypt.load().then(async (library) => {
     const codePages = ENCODINGS.filter((encoding) => encoding !== "utf-8");
     const characters = new Set(testCase.characters);
     for (const encoding of codePages) {
         const decoder = new TextDecoder(encoding);
         for (let byte = 0x80; byte < 0x100; byte++) characters.add(decoder.decode(Uint8Array.of(byte)));
     }
+    const list = await library.checkRevocationList(testCase.publicKey, testCase.list);
+    const tampered = await library.checkRevocationList(testCase.publicKey, testCase.list.replace("\\n17\\n", "\\n"));
     window.answers = {
         genuine: library.checkKey(testCase.publicKey, testCase.name, testCase.key),
         otherName: library.checkKey(testCase.publicKey, "Ada Byron", testCase.key),
         issued: library.issueKey(BigInt("0x" + testCase.privateKey), testCase.name),
         pages: pageBytes(library, codePages, [...characters]),
+        list: [list.status, ...list.serials],
+        tampered: tampered.status,
     };
-}, (error) => {
+}).catch((error) => {
     window.answers = { error: String(error) };
 });
 `;
+
+// The whole text of a signed revocation list of the known answers.
+function knownList(id) {
+    const field = (name) =>
+        knownLines().find(([keyword, list, f]) => keyword === "revocation" && list === id && f === name)[3];
+    return Buffer.from(field("body"), "hex").toString("latin1") + `# signature ${field("signature")}\n`;
+}
 
 // A project with the package, the app and its case, bundled by each
 // bundler in each format: { name: { file, format } }.
@@ -49,6 +63,7 @@ function bundledApps(t) {
         name,
         key: library.issueKey(known.private_key, name, { group: 6 }),
         characters: candidates(["windows-1252", "iso-8859-2", "koi8-r"]),
+        list: knownList("two"),
     };
     writeFileSync(join(project, "app.mjs"), app);
     writeFileSync(join(project, "test_case.js"), `export default ${JSON.stringify(testCase)};\n`);
@@ -107,6 +122,8 @@ test("the package bundles for the browser with esbuild and rollup, and works the
         assert.equal(answers.otherName, false, file);
         assert.equal(library.checkKey(known.public_key, testCase.name, answers.issued), true, file);
         assert.ok(Object.keys(answers.pages).length >= 20, file);
+        assert.deepEqual(answers.list, ["valid", 17, 4294967295], file);
+        assert.equal(answers.tampered, "invalid", file);
         const differing = Object.entries(answers.pages)
             .map(([encoding, bytes]) => [encoding, differences(bytes, encoding)])
             .filter(([, found]) => found.length > 0);

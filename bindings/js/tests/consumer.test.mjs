@@ -54,7 +54,7 @@ test("the tarball installs offline, imports by name and works with the tool's ke
 // A TypeScript consumer's use of the API, with the calls its types must
 // refuse marked so: tsc fails when such a call is accepted.
 const typedShop = `
-import { VornCrypt, ORDER, ENCODINGS, type License, type Pair } from "vorncrypt";
+import { VornCrypt, ORDER, ENCODINGS, type License, type Pair, type RevocationList } from "vorncrypt";
 
 const library: VornCrypt = await VornCrypt.load();
 const d: bigint = ORDER - 2n;
@@ -90,6 +90,21 @@ if (license !== null) {
 library.issueLicense(d, "Ada", { edition: 1 });
 // @ts-expect-error checking a license gives a promise
 const notAwaited: License | null = library.checkLicense(q, "Ada", licenseKey);
+const list: RevocationList = await library.checkRevocationList(q, new Uint8Array(0));
+if (list.status === "valid") {
+    const serials: readonly number[] = list.serials;
+    const revision: number | null = list.revision;
+    console.log(serials, revision, list.minute, list.made, [...list]);
+    await library.checkLicense(q, "Ada", licenseKey, { revoked: list });
+}
+await library.checkRevocationList(q.toString(16), "# a list\\n");
+await library.checkRevocationList(q, new ArrayBuffer(0));
+// @ts-expect-error a list is bytes or text
+library.checkRevocationList(q, 17);
+const listStatus: "valid" | "unsigned" | "invalid" = list.status;
+console.log(listStatus);
+// @ts-expect-error checking a list gives a promise
+const listNotAwaited: RevocationList = library.checkRevocationList(q, "");
 `;
 
 test("the package's types describe its API to a TypeScript consumer", (t) => {
