@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# The progress a long batch shows on a terminal. The batches need to run
-# for some seconds, whatever the engine, the sanitizers or qemu make of
-# the tool's speed, so their lengths come from the speed measured here.
+# The progress a long batch shows on a terminal, a second after it starts.
+# Each batch here outlasts that second whatever the engine, the sanitizers
+# or qemu make of the tool's speed: its input pauses for longer, or its
+# output waits that long in a full pipe (stalled_output.py).
 seq -f 'Customer %03g' 1 100 >"$work/hundred"
 run_with_input "$work/hundred" sign "$work/key" -
 printf '%s\n' "$out" >"$work/hundred_issued"
@@ -11,67 +12,34 @@ repeated() {
     yes "$(<"$1")" | head -n "$2"
 }
 
-# microseconds FILE LINES COMMAND...: how long the command takes to read
-# LINES lines of FILE, repeated, from standard input.
-microseconds() {
-    local file=$1 lines=$2 start
-    shift 2
-    start=${EPOCHREALTIME/./}
-    repeated "$file" "$lines" | timeout --kill-after=5 60 "$@" >/dev/null 2>&1
-    echo $((${EPOCHREALTIME/./} - start))
-}
+# 1000 keys to check, and a pipe of them that pauses in the middle for
+# longer than the delay.
+repeated "$work/hundred_issued" 1000 >"$work/checks"
+paused="head -n 500 '$work/checks'; sleep 1.5; sed -n 501,1000p '$work/checks'"
+# The tool, its output held for longer than the delay.
+stalled=$(printf '%q ' python3 "$here/stalled_output.py" 1.5 "${tool[@]}")
 
-# lines_lasting SECONDS FILE COMMAND...: about how many lines of FILE,
-# repeated, the command reads from standard input in SECONDS. Two runs of
-# one line give the time the tool takes to start, which under qemu
-# includes translating its code and can outlast many lines; the runs
-# double their lines until they last a second beyond that, and one more
-# run of as many lines may find them faster. On a busy machine a run can
-# take several times its due: the slower start and the faster lines are
-# kept, which err towards a longer batch. The batches below ask for eight
-# seconds, and progress shows after one.
-lines_lasting() {
-    local seconds=$1 file=$2 lines=100 start took again
-    shift 2
-    start=$(microseconds "$file" 1 "$@")
-    again=$(microseconds "$file" 1 "$@")
-    ((again > start)) && start=$again
-    while :; do
-        took=$(($(microseconds "$file" "$lines" "$@") - start))
-        ((took >= 1000000)) && break
-        lines=$((lines * 2))
-    done
-    again=$(($(microseconds "$file" "$lines" "$@") - start))
-    ((again < took && again > took / 2)) && took=$again
-    echo $((lines * seconds * 1000000 / took))
+# on_terminal COMMAND: runs the shell command with its standard error on a
+# terminal, and its status after it; shown is what the terminal showed, a
+# line for each time the tool rewrote its line.
+on_terminal() {
+    # script runs its command with $SHELL, which a bare environment lacks.
+    SHELL=$BASH timeout --kill-after=5 600 script -qec "$1; echo status \$?" /dev/null >"$work/typescript"
+    shown=$(tr '\r' '\n' <"$work/typescript")
 }
-
-# 2000 lines with a pause in the middle, longer than the delay.
-repeated "$work/hundred_issued" 2000 >"$work/paused_lines"
-paused="head -n 1000 '$work/paused_lines'; sleep 1.5; sed -n 1001,2000p '$work/paused_lines'"
 
 # On a terminal a long batch shows its progress, and the time left when its
-# input is a file; the pipe pauses for longer than the delay before
-# progress shows.
+# input is a file.
 if ((!windows)) && command -v script >/dev/null; then
-    lines_for_seconds=$(lines_lasting 8 "$work/hundred_issued" "${tool[@]}" verify "$public" -)
-    repeated "$work/hundred_issued" "$lines_for_seconds" >"$work/long"
     for source in file pipe; do
         if [[ $source == file ]]; then
-            redirect="<'$work/long'"
-            lines=$lines_for_seconds
+            on_terminal "$stalled verify '$public' - <'$work/checks'"
         else
-            redirect="< <($paused)"
-            lines=2000
+            on_terminal "$(printf '%q ' "${tool[@]}") verify '$public' - < <($paused) >/dev/null"
         fi
-        # script runs its command with $SHELL, which a bare environment lacks.
-        SHELL=$BASH timeout --kill-after=5 600 script -qec \
-            "$(printf '%q ' "${tool[@]}") verify '$public' - $redirect >/dev/null; echo status \$?" \
-            /dev/null >"$work/typescript"
-        shown=$(tr '\r' '\n' <"$work/typescript")
         left=0
         grep -Eq '^[0-9]+ names, [0-9]+ a second, ([0-9]+ min )?[0-9]+ s left' <<<"$shown" && left=1
-        if grep -Eq '^[0-9]+ names, [0-9]+ a second' <<<"$shown" && grep -q "^$lines names" <<<"$shown" &&
+        if grep -Eq '^[0-9]+ names, [0-9]+ a second' <<<"$shown" && grep -q "^1000 names" <<<"$shown" &&
             grep -q 'status 0' <<<"$shown" && [[ $left == $([[ $source == file ]] && echo 1 || echo 0) ]]; then
             pass
         else
@@ -89,22 +57,13 @@ fi
 # at the end of a file of short lines none is left.
 if ((!windows)) && command -v script >/dev/null; then
     printf 'Ada\nBob\nCy\n' >"$work/few"
-    # Signing a short line takes a fraction of checking a key, so this
-    # batch takes more lines to last as long.
+    on_terminal "$(printf '%q ' "${tool[@]}") sign '$work/key' - <'$work/few' >/dev/null"
+    shown=$(grep -v '^ *$' <<<"$shown")
+    [[ $shown == 'status 0' ]] && pass || fail "progress of a short batch: '${shown:0:300}'"
     printf 'a\n' >"$work/letter"
-    batch=$(lines_lasting 8 "$work/letter" "${tool[@]}" sign "$work/key" -)
-    repeated "$work/letter" "$batch" >"$work/short_lines"
-    for input in few short_lines; do
-        SHELL=$BASH timeout --kill-after=5 600 script -qec \
-            "$(printf '%q ' "${tool[@]}") sign '$work/key' - <'$work/$input' >/dev/null; echo status \$?" \
-            /dev/null >"$work/typescript"
-        shown=$(tr '\r' '\n' <"$work/typescript" | grep -v '^ *$')
-        if [[ $input == few ]]; then
-            [[ $shown == 'status 0' ]] && pass || fail "progress of a short batch: '${shown:0:300}'"
-        else
-            last=$(grep names <<<"$shown" | tail -1)
-            [[ $last =~ ^$batch\ names,\ [0-9]+\ a\ second,\ 0\ s\ left\ *$ ]] && pass ||
-                fail "the last progress of a file of short lines: '$last'"
-        fi
-    done
+    repeated "$work/letter" 1000 >"$work/short_lines"
+    on_terminal "$stalled sign '$work/key' - <'$work/short_lines'"
+    last=$(grep names <<<"$shown" | tail -1)
+    [[ $last =~ ^1000\ names,\ [0-9]+\ a\ second,\ 0\ s\ left\ *$ ]] && pass ||
+        fail "the last progress of a file of short lines: '$last'"
 fi
