@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Issuing and checking in bulk: the lines of standard input, and what each
 # gives.
+find_code_pages
+
 # Issuing and checking in bulk. Lines end in LF or CRLF, the last perhaps
 # in nothing; a line that cannot have a key is reported with its number and
 # the others are issued. A name may hold a tab: the key follows the last.
