@@ -10,6 +10,10 @@
  *     license_host issue PRIVATE ONE_TIME NAME_HEX PRODUCT EDITION FEATURES
  *                        EXPIRY SEATS SERIAL
  *         prints the key
+ *     license_host -
+ *         one such request a line of standard input, its words split at
+ *         spaces, and a line of output for each: a host start costs much
+ *         under wine
  *
  * Exit status 0, or 2 for wrong arguments. */
 #include <stdio.h>
@@ -86,11 +90,36 @@ static int Issue(char** words) {
     return 0;
 }
 
+/* One request: the command and its words. */
+static int Request(int count, char** words) {
+    if (count == 5 && strcmp(words[0], "check") == 0) return Check(words + 1);
+    if (count == 10 && strcmp(words[0], "issue") == 0) return Issue(words + 1);
+    return 2;
+}
+
+static int Requests(void) {
+    char line[4 * kMostName];  /* the longest: a check of the longest name */
+    while (fgets(line, sizeof line, stdin) != NULL) {
+        char* words[10];
+        int count = 0;
+        char* word;
+        for (word = strtok(line, " \r\n"); word != NULL; word = strtok(NULL, " \r\n")) {
+            if (count == 10) return 2;
+            words[count++] = word;
+        }
+        if (Request(count, words) != 0) return 2;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int status = 2;
     if (VornCrypt_Init() != 0) return 2;
-    if (argc == 6 && strcmp(argv[1], "check") == 0) status = Check(argv + 2);
-    if (argc == 11 && strcmp(argv[1], "issue") == 0) status = Issue(argv + 2);
+    if (argc == 2 && strcmp(argv[1], "-") == 0) {
+        status = Requests();
+    } else if (argc > 1) {
+        status = Request(argc - 1, argv + 1);
+    }
     VornCrypt_Quit();
     if (status == 2) fprintf(stderr, "usage: see the comment at the top of license_host.c\n");
     return status;
