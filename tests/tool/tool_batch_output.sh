@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The output of batches, in whole lines whatever stops them: a kill, a
 # full disk, a closed pipe, memory that runs out; and the bounds on input.
-# (tool_batch_volume.sh reads a whole batch from a pipe.)
+# A whole batch read from a pipe is tool_batch_volume.sh's.
 seq -f 'Customer %g' 1 100000 >"$work/names"
 issued_line=$'^Customer [0-9]+\t[0-9a-f]{132}$'
 

@@ -16,9 +16,10 @@ repeated() {
 # longer than the delay.
 repeated "$work/hundred_issued" 1000 >"$work/checks"
 paused="head -n 500 '$work/checks'; sleep 1.5; sed -n 501,1000p '$work/checks'"
-# The tool, and the tool with its output held for longer than the delay.
+# The tool, and the tool with its output held for longer than the delay
+# (python3 -B writes no byte code into the source tree).
 tool_words=$(printf '%q ' "${tool[@]}")
-stalled=$(printf '%q ' python3 "$here/stalled_output.py" 1.2 "${tool[@]}")
+stalled=$(printf '%q ' python3 -B "$here/stalled_output.py" 1.2 "${tool[@]}")
 
 # on_terminal CASE COMMAND: starts the shell command in the background with
 # its standard error on a terminal, and its status after it; the cases
