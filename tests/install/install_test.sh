@@ -184,12 +184,13 @@ for way in "${ways[@]}"; do
 done
 
 # The CMake package accepts any request of the same major version up to
-# its own, and no other.
+# its own, and no other. Each request configures the same folder again,
+# which finds the compiler once.
 find_version() {  # find_version REQUEST WANTED: WANTED is found or refused
-    local folder=$work/find-version-$1 outcome=refused
+    local folder=$work/find-version outcome=refused
     cmake -S "$here/find_version" -B "$folder" "${configure_options[@]}" \
-        "-DCMAKE_PREFIX_PATH=$prefix" "-DVORNCRYPT_REQUEST=$1" >"$folder.log" 2>&1 && outcome=found
-    [[ $outcome == "$2" ]] || { cat "$folder.log"; return 1; }
+        "-DCMAKE_PREFIX_PATH=$prefix" "-DVORNCRYPT_REQUEST=$1" >"$folder-$1.log" 2>&1 && outcome=found
+    [[ $outcome == "$2" ]] || { cat "$folder-$1.log"; return 1; }
 }
 major=${version%%.*} minor=${version#*.}
 minor=${minor%%.*}

@@ -23,6 +23,8 @@ import subprocess
 import sys
 import time
 
+from full_pipe import full_pipe
+
 
 def system_calls(tool):
     """How /proc/PID/syscall starts while the tool reads and while it
@@ -53,6 +55,44 @@ def wait_in(process, call):
         time.sleep(0.01)
 
 
+def writable_mappings(pid):
+    for line in open(f"/proc/{pid}/maps"):
+        fields = line.split()
+        low, high = (int(bound, 16) for bound in fields[0].split("-"))
+        if fields[1].startswith("rw") and high - low <= LARGEST_MAPPING:
+            yield low, high
+
+
+def touched_ranges(pid):
+    """The writable mappings' pages that the tool has touched, in runs, each
+    with the page before and after it for a copy that crosses into them.
+    Any copy the tool made lies in a page it wrote, which is in memory or
+    swapped out (/proc/PID/pagemap); the sanitizers reserve far more than
+    they touch. Where pagemap cannot be read, the whole mappings."""
+    try:
+        pagemap = open(f"/proc/{pid}/pagemap", "rb", 0)
+    except OSError:
+        yield from writable_mappings(pid)
+        return
+    page = os.sysconf("SC_PAGE_SIZE")
+    with pagemap:
+        for low, high in writable_mappings(pid):
+            first = low // page
+            pagemap.seek(first * 8)
+            entries = pagemap.read((high - low) // page * 8)
+            touched = [number for number in range(len(entries) // 8)
+                       if entries[number * 8 + 7] & 0xc0]  # present, or swapped
+            run_start = None
+            for at, number in enumerate(touched):
+                if run_start is None:
+                    run_start = number
+                if at + 1 < len(touched) and touched[at + 1] <= number + 3:
+                    continue  # the next run's page before meets this one's page after
+                yield (max(low, (first + run_start - 1) * page),
+                       min(high, (first + number + 2) * page))
+                run_start = None
+
+
 def copies(process, key):
     """The places a copy of the key starts, and the places hex of it lies."""
     value = key.to_bytes(32, "little").rstrip(b"\0")
@@ -64,11 +104,7 @@ def copies(process, key):
     os.kill(process.pid, signal.SIGSTOP)
     try:
         memory = open(f"/proc/{process.pid}/mem", "rb", 0)
-        for line in open(f"/proc/{process.pid}/maps"):
-            fields = line.split()
-            low, high = (int(bound, 16) for bound in fields[0].split("-"))
-            if not fields[1].startswith("rw") or high - low > LARGEST_MAPPING:
-                continue
+        for low, high in touched_ranges(process.pid):
             try:
                 memory.seek(low)
                 data = memory.read(high - low)
@@ -87,19 +123,6 @@ def copies(process, key):
     finally:
         os.kill(process.pid, signal.SIGCONT)
     return starts, hex_places
-
-
-def full_pipe():
-    """A pipe whose buffer is full, so that a write into it waits."""
-    read_end, write_end = os.pipe()
-    fcntl.fcntl(write_end, fcntl.F_SETFL, os.O_NONBLOCK)
-    try:
-        while True:
-            os.write(write_end, b"x" * 4096)
-    except BlockingIOError:
-        pass
-    fcntl.fcntl(write_end, fcntl.F_SETFL, 0)
-    return read_end, write_end
 
 
 def main():

@@ -13,6 +13,10 @@
  *     license_host sign PRIVATE ONE_TIME VALUE
  *         prints the key signing any value, as pair text: for values that
  *         no issuer makes, to show what checkers make of them
+ *     license_host -
+ *         one such request a line of standard input, its words split at
+ *         spaces, and a line of output for each: a host start costs much
+ *         under wine
  *
  * Exit status 0, or 2 for wrong arguments. */
 #include <stdio.h>
@@ -107,12 +111,37 @@ static int SignValue(char** words) {
     return 0;
 }
 
+/* One request: the command and its words. */
+static int Request(int count, char** words) {
+    if (count == 5 && strcmp(words[0], "check") == 0) return Check(words + 1);
+    if (count == 10 && strcmp(words[0], "issue") == 0) return Issue(words + 1);
+    if (count == 4 && strcmp(words[0], "sign") == 0) return SignValue(words + 1);
+    return 2;
+}
+
+static int Requests(void) {
+    char line[4 * kMostName];  /* the longest: a check of the longest name */
+    while (fgets(line, sizeof line, stdin) != NULL) {
+        char* words[10];
+        int count = 0;
+        char* word;
+        for (word = strtok(line, " \r\n"); word != NULL; word = strtok(NULL, " \r\n")) {
+            if (count == 10) return 2;
+            words[count++] = word;
+        }
+        if (Request(count, words) != 0) return 2;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
     int status = 2;
     if (VornCrypt_Init() != 0) return 2;
-    if (argc == 6 && strcmp(argv[1], "check") == 0) status = Check(argv + 2);
-    if (argc == 11 && strcmp(argv[1], "issue") == 0) status = Issue(argv + 2);
-    if (argc == 5 && strcmp(argv[1], "sign") == 0) status = SignValue(argv + 2);
+    if (argc == 2 && strcmp(argv[1], "-") == 0) {
+        status = Requests();
+    } else if (argc > 1) {
+        status = Request(argc - 1, argv + 1);
+    }
     VornCrypt_Quit();
     if (status == 2) fprintf(stderr, "usage: see the comment at the top of license_host.c\n");
     return status;

@@ -212,8 +212,9 @@ expect "a long name's plain key for that name (what licenses mend)" 0 valid \
 
 # A name with the original's checksum. The checksum of a fixed prefix and
 # ten characters 0x30 + v (v 0..15) is affine in the 40 bits of the v: a
-# system of 32 linear equations over GF(2) gives the name.
-crc_of() { vc crc "$1"; echo $((16#$out)); }
+# system of 32 linear equations over GF(2) gives the name. The checksums
+# of the prefix with no bit and with each bit set come from one batch,
+# whose JSON lines give each name's as crc prints it.
 suffix_of() {  # the ten characters for 40 bits
     local bits=$1 i text=
     for ((i = 0; i < 10; i++)); do text+=$(printf "\\x$(printf %02x $((0x30 | (bits >> 4 * i & 15))))"); done
@@ -222,10 +223,18 @@ suffix_of() {  # the ten characters for 40 bits
 vc crc --encoding windows-1252 "Jürgen Größ"
 target=$((16#$out))
 prefix="Mallory "
-base=$(crc_of "$prefix$(suffix_of 0)")
+{
+    echo "$prefix$(suffix_of 0)"
+    for ((i = 0; i < 40; i++)); do echo "$prefix$(suffix_of $((1 << i)))"; done
+} >"$work/attack_names"
+vc sign --json "$work/own.key" - <"$work/attack_names"
+mapfile -t checksums < <(sed -n 's/.*"checksum":"\([0-9a-f]\{8\}\)".*/\1/p' <<<"$out")
+verdict "the checksums of the attack's 41 names: status $status, ${#checksums[@]} of them, '$err'" \
+    "$([[ $status == 0 && ${#checksums[@]} == 41 ]]; echo $?)"
+base=$((16#${checksums[0]:-0}))
 declare -A basis_row basis_combo  # by leading bit
 for ((i = 0; i < 40; i++)); do
-    row=$(($(crc_of "$prefix$(suffix_of $((1 << i)))") ^ base))
+    row=$((16#${checksums[i + 1]:-0} ^ base))
     combo=$((1 << i))
     for ((b = 31; b >= 0; b--)); do
         ((row >> b & 1)) || continue
@@ -336,11 +345,14 @@ verdict "the last run's serial comes after the others'" \
 
 # ---- Across implementations: random fields and names, in UTF-8 and in
 # windows-1252, issued by the tool and checked by the C helper, and issued
-# by the helper and checked by the tool.
+# by the helper and checked by the tool. The helper takes all its requests
+# in one run.
 if [[ -n $host ]]; then
     letters=(a Z ü ß é Ö € x " " Q - 1 ÿ Ł)
     RANDOM=20
-    for ((case = 0; case < 16; case++)); do
+    cases=16
+    : >"$work/host_requests"
+    for ((case = 0; case < cases; case++)); do
         name=
         for ((i = 0; i <= RANDOM % 12; i++)); do name+=${letters[RANDOM % ${#letters[@]}]}; done
         name="N${name}"
@@ -365,20 +377,28 @@ if [[ -n $host ]]; then
         fi
         state=valid
         ((expiry != 0 && today > expiry)) && state=expired
-        today_text=$(date -u -d "1970-01-01 +$today days" +%F)
         vc sign --license --allow-expired --encoding "$encoding" --product $product --edition $edition \
             --features "${list:-none}" --expires "$expires" --seats $seats --serial $serial \
             "$work/own.key" "$name"
-        out=$(timeout 120 "${emulator[@]}" "$host" check "$own" "$name_hex" "$out" $today)
-        verdict "the tool's license for '$name' ($encoding) by the helper: '${out//$'\r'/}'" \
-            "$([[ ${out//$'\r'/} == "$state $product $edition $features $expiry $seats $serial" ]]
-            echo $?)"
         one_time=$(printf '%04x' $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM $RANDOM)
-        key=$(timeout 120 "${emulator[@]}" "$host" issue "$private" "$one_time" "$name_hex" \
-            $product $edition $features $expiry $seats $serial)
+        printf 'check %s %s %s %s\nissue %s %s %s %s %s %s %s %s %s\n' "$own" "$name_hex" "$out" $today \
+            "$private" "$one_time" "$name_hex" $product $edition $features $expiry $seats $serial \
+            >>"$work/host_requests"
+        case_name[case]=$name case_encoding[case]=$encoding
+        case_today[case]=$(date -u -d "1970-01-01 +$today days" +%F)
+        by_helper[case]="$state $product $edition $features $expiry $seats $serial"
+        by_tool[case]="$state product=$product edition=$edition features=${list:-none} expires=$expires$day_part seats=$seats serial=$serial"
+    done
+    mapfile -t answers < <(timeout 120 "${emulator[@]}" "$host" - <"$work/host_requests" | tr -d '\r')
+    for ((case = 0; case < cases; case++)); do
+        name=${case_name[case]} encoding=${case_encoding[case]}
+        out=${answers[2 * case]:-}
+        verdict "the tool's license for '$name' ($encoding) by the helper: '$out'" \
+            "$([[ $out == "${by_helper[case]}" ]]; echo $?)"
+        state=${by_helper[case]%% *}
         expect "the helper's license for '$name' ($encoding) by the tool" "${exit_status[$state]}" \
-            "$state product=$product edition=$edition features=${list:-none} expires=$expires$day_part seats=$seats serial=$serial" \
-            verify --encoding "$encoding" --today "$today_text" "$public" "$name" "${key//$'\r'/}"
+            "${by_tool[case]}" \
+            verify --encoding "$encoding" --today "${case_today[case]}" "$public" "$name" "${answers[2 * case + 1]:-}"
     done
 fi
 

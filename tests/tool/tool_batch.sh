@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Issuing and checking in bulk: the lines of standard input, and what each
 # gives.
+find_code_pages
+
 # Issuing and checking in bulk. Lines end in LF or CRLF, the last perhaps
 # in nothing; a line that cannot have a key is reported with its number and
 # the others are issued. A name may hold a tab: the key follows the last.
@@ -59,14 +61,16 @@ for line in open(sys.argv[1], encoding="utf-8"):
     print(f"{entry['name']}\x1f{entry['checksum']}\x1f{entry['key']}")
 EOF
 json_failures=""
-while IFS=$'\x1f' read -r json_name checksum key; do
+while IFS=$'\x1f' read -r json_name checksum _; do
     run crc "$json_name"
     [[ $out == "$checksum" ]] ||
         json_failures+=$'\n'"crc '$json_name' gave status $code, '$out' (JSON: $checksum), stderr '$err'"
-    run verify "$public" "$json_name" "$key"
-    [[ $out == valid ]] ||
-        json_failures+=$'\n'"verify '$json_name' gave status $code, '$out', stderr '$err'"
 done <"$work/from_json"
+# The keys for the names as the parser read them, checked in one batch.
+cut -d $'\x1f' -f1,3 --output-delimiter=$'\t' "$work/from_json" >"$work/json_pairs"
+run_with_input "$work/json_pairs" verify "$public" -
+[[ $code == 0 && $out == $(printf 'valid\n%.0s' {1..6}) ]] ||
+    json_failures+=$'\n'"verify of the JSON lines' names and keys gave status $code, '$out', stderr '$err'"
 json_names=$(cut -d $'\x1f' -f1 "$work/from_json" | paste -sd '|')
 [[ -z $json_failures && $json_names == "Ada Lovelace|Bob|Zoë|Jürgen Größ|Ann"$'\t''"Q" O\Brien|last' ]] &&
     pass || fail "JSON lines: names '$json_names'$json_failures"

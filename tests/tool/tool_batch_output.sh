@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # The output of batches, in whole lines whatever stops them: a kill, a
 # full disk, a closed pipe, memory that runs out; and the bounds on input.
+# A whole batch read from a pipe is tool_batch_volume.sh's.
 seq -f 'Customer %g' 1 100000 >"$work/names"
 issued_line=$'^Customer [0-9]+\t[0-9a-f]{132}$'
 
@@ -91,21 +92,6 @@ err=$(tr -d '\r' <"$work/stderr")
     fail "batch into a closed pipe: status ${statuses[0]}, stderr '$err'"
 ((windows)) || [[ $err == *"Broken pipe" ]] && pass || fail "a closed pipe's reason: '$err'"
 check "batch into a closed pipe: whole lines read" whole_lines "$work/head"
-
-# Into a pipe, each write arrives as one piece of whole lines: a reader
-# that takes all there is each time never gets half a line.
-if ((!windows)); then
-    "${tool[@]}" sign "$work/key" - <"$work/names" | python3 -c '
-import os, sys
-torn = 0
-while True:
-    chunk = os.read(0, 1 << 16)
-    if not chunk:
-        break
-    torn += not chunk.endswith(b"\n")
-sys.exit(torn)'
-    check "reads from a pipe end at line ends" test "${PIPESTATUS[1]}" == 0
-fi
 
 # Lines held back are written before the tool waits for more input, so a
 # program feeding one name at a time gets each key at once.

@@ -22,6 +22,7 @@ check_tool "keygen into a missing folder" 1 '^$' "cannot create key file '.*': "
     keygen --no-passphrase "$work/nothing/key"
 check_tool "pubkey gives what keygen printed" 0 "^$public\$" '^$' pubkey "$work/key"
 check_tool "sign" 0 '^[0-9a-f]{132}$' '^$' sign "$work/key" "Ada Lovelace"
+pair=$out
 check_tool "verify valid" 0 '^valid$' '^$' verify "$public" "ADA LOVELACE" "$pair"
 check_tool "verify wrong name" 1 '^invalid$' '^$' verify "$public" "Alan Turing" "$pair"
 run keygen --no-passphrase "$work/other"

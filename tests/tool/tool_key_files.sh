@@ -185,7 +185,8 @@ fi
 
 # No copy of the private key stays in the tool's memory but the one it
 # signs with, and none once it is done: the stack and the heap of a paused
-# tool are searched for it.
+# tool are searched for it (python3 -B writes no byte code into the source
+# tree).
 if ((native_linux)) && [[ $(uname -m) == x86_64 ]]; then
-    check "the private key in the tool's memory" python3 "$here/key_memory.py" "${tool[0]}" "$work/key"
+    check "the private key in the tool's memory" python3 -B "$here/key_memory.py" "${tool[0]}" "$work/key"
 fi

@@ -1,6 +1,8 @@
 # shellcheck shell=bash
 # Names: their encodings, the bytes a checking host passes, and the names
 # that make poor keys.
+find_code_pages
+
 # Names are bytes: a key holds for the bytes that the checking host passes.
 # Signed in windows-1252, a key is valid in a host that passes windows-1252
 # (a Win32 ANSI program) and invalid in one that passes UTF-8; the default

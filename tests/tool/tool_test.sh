@@ -118,24 +118,23 @@ key_mode_is_private() {  # the key file holds no right for the group or others
 # The cross compiler's own C library, which qemu runs the tool on where
 # Debian has no multiarch one, lacks the character-set modules and converts
 # only among the Unicode forms and ASCII; the tests of code pages need them.
-# Anywhere else they must run.
-code_pages=1
-if ((${#emulator[@]} && !windows)); then
-    run crc --encoding windows-1252 x
-    if ((code != 0)); then
-        code_pages=0
-        echo "skipped: the tests of code pages, for want of the C library's character-set modules"
+# Anywhere else they must run. Sets code_pages, for the sections that have
+# such tests.
+find_code_pages() {
+    code_pages=1
+    if ((${#emulator[@]} && !windows)); then
+        run crc --encoding windows-1252 x
+        if ((code != 0)); then
+            code_pages=0
+            echo "skipped: the tests of code pages, for want of the C library's character-set modules"
+        fi
     fi
-fi
+}
 
-# A key for the section's cases: its file, public key and a key for "Ada
-# Lovelace".
+# A key for the section's cases: its file and public key.
 run keygen --no-passphrase "$work/key"
 public=$out
-made="keygen: status $code, stdout '$out', stderr '$err'"
-run sign "$work/key" "Ada Lovelace"
-pair=$out
-[[ -n $public && -n $pair ]] || { echo "no key to test with: $made; sign: status $code, stderr '$err'"; exit 1; }
+[[ -n $public ]] || { echo "no key to test with: keygen: status $code, stdout '$out', stderr '$err'"; exit 1; }
 
 # shellcheck source=/dev/null
 source "$here/tool_$section.sh"
