@@ -189,6 +189,12 @@ def test_messages(tool, work, key, public):
         (["sign", "--group", "0", key, "Ada"], 2, "--group takes a number of digits from 1 to 999", True),
         (["sign", "--group", "1000", key, "Ada"], 2, "--group takes a number of digits from 1 to 999", True),
         (["crc", "--encoding", "no-such-set", "Ada"], 2, "unknown encoding 'no-such-set'", True),
+        (["keygen", "--no-passphrase", "--passphrase-file", key, os.path.join(work, "k")], 2,
+         "--no-passphrase writes the key in the clear, so --passphrase-file", True),
+        (["sign", "--passphrase-file", key, "--passphrase-fd", "0", key, "Ada"], 2,
+         "--passphrase-file and --passphrase-fd both give the passphrase", True),
+        (["passphrase", "--no-passphrase", "--new-passphrase-fd", "0", key], 2,
+         "--no-passphrase writes the key in the clear, so --new-passphrase-file", True),
     ]
     for arguments, status, message, hinted in cases:
         result = tool.run(*arguments)
