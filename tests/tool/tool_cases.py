@@ -361,6 +361,9 @@ def test_known_encrypted_file(tool, source, work, encryption):
     if encryption:
         check("a license key is checked", result.status == 0 and
               result.out.startswith("valid product=7 "), repr(result))
+    docs = " ".join(open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read().split())
+    check("the known encrypted key file is of 253 bytes, as docs/tool.md says",
+          len(text.encode()) == 253 and "and of its 253 bytes)" in docs)
     check("docs/tool.md shows the known encrypted key file",
           text in open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read())
     key = private_file(os.path.join(work, "known_encrypted.key"), text)
