@@ -23,44 +23,7 @@ import tempfile
 import termios
 import time
 
-FAILURES = []
-PASSED = 0
-
-
-def check(what, condition, detail=""):
-    global PASSED
-    if condition:
-        PASSED += 1
-    else:
-        FAILURES.append(what)
-        print(f"FAILED: {what}" + (f"\n    {detail}" if detail else ""))
-
-
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-    def __repr__(self):
-        return f"status {self.status}, stdout {self.out!r}, stderr {self.err!r}"
-
-
-class Tool:
-    def __init__(self, command, emulated):
-        self.command = command
-        self.emulated = emulated
-
-    def run(self, *arguments, stdin="", env=None, pass_fds=(), timeout=120):
-        """env: variables to set, or to unset where given as None."""
-        environment = None
-        if env is not None:
-            environment = dict(os.environ, **{k: v for k, v in env.items() if v is not None})
-            for name in (k for k, v in env.items() if v is None):
-                environment.pop(name, None)
-        done = subprocess.run(self.command + list(arguments), input=stdin.encode(),
-                              capture_output=True, timeout=timeout, pass_fds=pass_fds,
-                              env=environment)
-        decode = lambda data: data.decode("utf-8", "replace").replace("\r", "")
-        return Result(done.returncode, decode(done.stdout), decode(done.stderr))
+from cases import Tool, check, finish
 
 
 COMMANDS = ["keygen", "pubkey", "passphrase", "sign", "verify", "crc", "cook", "cookkey", "demo",
@@ -580,8 +543,7 @@ def main():
                 test_terminal(tool, work)
             test_batch_writes(tool, key, public)
             test_stopping_on_lost_output(tool, key, public, licenses.status == 0)
-    print(f"{PASSED} passed, {len(FAILURES)} failed")
-    sys.exit(1 if FAILURES else 0)
+    sys.exit(finish())
 
 
 main()
