@@ -1052,7 +1052,8 @@ static class VornCryptTest {
                     .Select(line => line.Split(' '))
                     .ToList();
         known = lines.Where(fields => !fields[0].EndsWith("_text") && !fields[0].EndsWith("_name") &&
-                                      fields[0] != "license" && fields[0] != "revocation")
+                                      fields[0] != "license" && fields[0] != "revocation" &&
+                                      fields[0] != "activation")
                     .ToDictionary(fields => fields[0], fields => fields[1]);
         Check(Marshal.SizeOf(typeof(BigNumber)) == 38, "BigNumber is 19 words");
         Check(Marshal.SizeOf(typeof(NumberPair)) == 76, "NumberPair is 38 words");

@@ -35,10 +35,10 @@ def read_known_answers():
 KNOWN_LINES = read_known_answers()
 
 # The fixed numbers; the rules' keywords end in _text or _name, and license
-# keys and revocation lists have lines of their own.
+# keys, revocation lists and activation tokens have lines of their own.
 KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
          if not fields[0].endswith(("_text", "_name"))
-         and fields[0] not in ("license", "revocation")}
+         and fields[0] not in ("license", "revocation", "activation")}
 
 
 def library_path():

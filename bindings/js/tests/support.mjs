@@ -32,11 +32,12 @@ export function knownLines() {
 }
 
 // The fixed numbers, by name; the rules' keywords end in _text or _name,
-// and license keys and revocation lists have lines of their own.
+// and license keys, revocation lists and activation tokens have lines of
+// their own.
 export function knownAnswers() {
     const answers = {};
     for (const [keyword, value] of knownLines()) {
-        if (!/_(text|name)$/.test(keyword) && keyword !== "license" && keyword !== "revocation") {
+        if (!/_(text|name)$/.test(keyword) && !["license", "revocation", "activation"].includes(keyword)) {
             answers[keyword] = BigInt("0x" + value);
         }
     }
