@@ -1130,12 +1130,14 @@ def license_parts(license):
             str(license["seats"]), str(license["serial"])]
 
 
-def program_lines(variable, mode, key, lines):
-    """The answers, a line each, of the C# or Pascal program to lines."""
+def program_lines(variable, mode, key, lines, *arguments):
+    """The answers, a line each, of the C# or Pascal program to lines; key
+    an int written in hex, or text as it is."""
     command = os.environ.get(variable)
     if not command:
         pytest.skip(f"{variable} names no program")
-    run = subprocess.run(command.split() + [mode, f"{key:x}"], input="".join(
+    key = key if isinstance(key, str) else f"{key:x}"
+    run = subprocess.run(command.split() + [mode, key, *arguments], input="".join(
         line + "\n" for line in lines), capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr
     return run.stdout.splitlines()
@@ -1473,3 +1475,350 @@ def test_random_lists_check_alike_in_python_csharp_and_pascal(library, rng):
     for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
         assert program_lines(variable, "--check-lists", PUBLIC,
                              [text.hex() for text, *_ in lists]) == wanted, variable
+
+
+# Activation tokens: the vectors every implementation checks, every bit of
+# a token flipped, tokens moved to another machine, name or key, the
+# minute a lease ends, the machine's id from the platform's, and random
+# tokens across Python, C# and Pascal.
+
+def activation_vectors():
+    """The activation lines of known_answers.txt by ID: each field's values,
+    a list of one but for the lines a case has several of."""
+    vectors = {}
+    for fields in KNOWN_LINES:
+        if fields[0] == "activation":
+            vectors.setdefault(fields[1], {}).setdefault(fields[2], []).append(fields[3:])
+    return vectors
+
+
+ACTIVATIONS = activation_vectors()
+TOKEN_DOMAIN = "VornCrypt activation token".encode("ascii") + bytes(1)
+UTC = datetime.timezone.utc
+
+
+def minute_of(text):
+    return int(datetime.datetime.strptime(text, "%Y-%m-%dT%H:%MZ").replace(
+        tzinfo=UTC).timestamp()) // 60
+
+
+def at_minute(minute):
+    return datetime.datetime(1970, 1, 1, tzinfo=UTC) + datetime.timedelta(minutes=minute)
+
+
+def cooked_name_here(data):
+    """The whole cooked name, written out here from its rule: spaces
+    dropped, A-Z lowered, every other byte kept."""
+    return bytes(c + 32 if 65 <= c <= 90 else c for c in data if c != 32)
+
+
+def token_value(serial, seat, lease_end, key_pair, machine, name_bytes, kind=0x81, spare=bytes(3)):
+    """The value a token signs, written out here from the format: kind,
+    serial, seat, lease end and three zero bytes, then the first half of
+    SHA-256 over the domain text, those 14 bytes, the key's r and s, the
+    machine's id and the whole cooked name."""
+    head = (bytes([kind]) + serial.to_bytes(4, "big") + seat.to_bytes(2, "big")
+            + lease_end.to_bytes(4, "big") + spare)
+    message = (TOKEN_DOMAIN + head + key_pair[0].to_bytes(32, "big")
+               + key_pair[1].to_bytes(32, "big") + machine + cooked_name_here(name_bytes))
+    return int.from_bytes(head + hashlib.sha256(message).digest()[:16], "big")
+
+
+def machine_id_here(product, platform_id):
+    """The machine's id written out here: SHA-256 of the domain text and
+    its zero byte, the product in two bytes big-endian and the platform's
+    id."""
+    return hashlib.sha256(b"VornCrypt machine id\0" + product.to_bytes(2, "big")
+                          + platform_id).hexdigest()
+
+
+def vector_case(vector):
+    """The name's bytes, the key, the machine's id and the token of a case."""
+    return (bytes.fromhex(vector["name_bytes"][0][0]), vector["key"][0][0],
+            vector["machine"][0][0], vector["token"][0][0])
+
+
+def test_activation_vectors_are_all_there():
+    assert set(ACTIVATIONS) >= {"ascii", "cp1252", "never"}
+    for vector in ACTIVATIONS.values():
+        assert {"name_bytes", "key", "product", "platform_id", "machine", "serial", "seat",
+                "lease_ends", "one_time", "value", "token", "check"} <= set(vector)
+    assert len(ACTIVATIONS["ascii"]["no_token"]) == 3
+
+
+@pytest.mark.parametrize("vector_id", sorted(ACTIVATIONS))
+def test_activation_known_answers(library, vector_id):
+    vector = ACTIVATIONS[vector_id]
+    name, key, machine, token = vector_case(vector)
+    product = int(vector["product"][0][0])
+    platform_id = bytes.fromhex(vector["platform_id"][0][0])
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]))
+    # The id and the value as written out here, and the value's signature
+    # with the vector's one-time number, are the vector's: the tokens
+    # signed below are made as the key server makes them.
+    assert machine_id_here(product, platform_id) == machine
+    assert vorncrypt.machine_id(product, platform_id) == machine
+    value = int(vector["value"][0][0], 16)
+    assert token_value(*facts, library.assemble_keys(key), bytes.fromhex(machine), name) == value
+    assert library.pair_text(library.sign(KNOWN["private_key"], int(vector["one_time"][0][0], 16),
+                                          value)) == token
+    encoding = vector["encoding"][0][0]
+    text = name.decode(encoding)
+    for now, status in vector["check"]:
+        found = library.check_activation(PUBLIC, text, key, machine, token, encoding=encoding,
+                                         now=at_minute(minute_of(now)))
+        assert found == vorncrypt.Activation(status, *facts), now
+        assert found.lease_ends == at_minute(facts[2])
+    before_end = at_minute(facts[2] - 1)
+    check = lambda name=name, key=key, machine=machine, token=token: library.check_activation(
+        PUBLIC, name, key, machine, token, now=before_end).status
+    for other, status in vector.get("other_name", []):
+        assert check(name=bytes.fromhex(other)) == status, other
+    for other, status in vector.get("other_key", []):
+        assert check(key=other) == status, other
+    for other, status in vector.get("other_machine", []):
+        assert check(machine=other) == status, other
+    for (other,) in vector.get("no_token", []):
+        assert check(token=other) == "invalid", other
+    assert check(machine=machine.upper()) == "valid"
+    assert check(machine=bytes.fromhex(machine)) == "valid"
+    assert check(token=token.upper()[:50] + " \n" + token.upper()[50:]) == "valid"
+    for cut in token[:-1], token[:-66], "":
+        assert check(token=cut) == "invalid"
+    # A token is no license, nor a license key a token.
+    assert check(token=key) == "invalid"
+    assert library.check_license(PUBLIC, name, token) is None
+    assert not library.check_key(PUBLIC, name, token)
+    assert check(key="not a key") == "invalid"
+
+
+def test_every_bit_of_a_token_flipped_fails(library):
+    """Signed by the vendor's own key, so only the value can make them
+    fail: each of its 240 bits flipped; and the token's own pair with each
+    bit of r or s flipped."""
+    vector = ACTIVATIONS["ascii"]
+    name, key, machine, token = vector_case(vector)
+    value = int(vector["value"][0][0], 16)
+    before_end = at_minute(minute_of(vector["lease_ends"][0][0]) - 1)
+    check = lambda token: library.check_activation(PUBLIC, name, key, machine, token,
+                                                   now=before_end).status
+    assert check(signed_value(library, value)) == "valid"
+    for bit in range(240):
+        assert check(signed_value(library, value ^ 1 << bit)) == "invalid", bit
+    r, s = library.assemble_keys(token)
+    for bit in range(256):
+        assert check(library.pair_text((r ^ 1 << bit, s))) == "invalid", ("r", bit)
+        assert check(library.pair_text((r, s ^ 1 << bit))) == "invalid", ("s", bit)
+    # Above 2**240 (and below ORDER), where no token's value lies.
+    assert check(signed_value(library, 2**240 + (value >> 16))) == "invalid"
+
+
+def test_a_token_for_machine_a_fails_on_machine_b(library, rng):
+    d = KNOWN["private_key"]
+    for _ in range(4):
+        name = "n" + "".join(rng.choice(WINDOWS_1252_CHARACTERS) for _ in range(rng.randrange(30)))
+        key = library.issue_license(d, name, product=7, seats=5, serial=rng.randrange(2**32))
+        machine_a = rng.randbytes(32)
+        lease_end = rng.randrange(1, 2**32)
+        token = signed_value(library, token_value(3, 2, lease_end, library.assemble_keys(key),
+                                                  machine_a, name.encode()))
+        on = lambda machine: library.check_activation(PUBLIC, name, key, machine, token,
+                                                      now=at_minute(lease_end - 1)).status
+        assert on(machine_a) == "valid"
+        for bit in range(256):
+            machine_b = (int.from_bytes(machine_a, "big") ^ 1 << bit).to_bytes(32, "big")
+            assert on(machine_b) == "invalid", bit
+    # Two products on one machine see two ids, and a token for one fails on
+    # the other.
+    platform = b"0123456789abcdef0123456789abcdef"
+    assert vorncrypt.machine_id(7, platform) != vorncrypt.machine_id(8, platform)
+
+
+def test_a_token_holds_until_the_minute_its_lease_ends(library, rng):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada Lovelace", product=7, serial=11)
+    machine = rng.randbytes(32)
+    pair = library.assemble_keys(key)
+    # A datetime ends with the year 9999, before the 32 bits of a lease's end.
+    last = minute_of("9999-12-31T23:59Z")
+    for lease_end in [1, last] + [rng.randrange(2, last) for _ in range(4)]:
+        token = signed_value(library, token_value(11, 1, lease_end, pair, machine,
+                                                  b"Ada Lovelace"))
+        on = lambda now: library.check_activation(PUBLIC, "Ada Lovelace", key, machine, token,
+                                                  now=now).status
+        end = at_minute(lease_end)
+        assert on(end - datetime.timedelta(minutes=1)) == "valid", lease_end
+        assert on(end - datetime.timedelta(microseconds=1)) == "valid", lease_end
+        assert on(end) == "lease_ended", lease_end
+        assert on(end + datetime.timedelta(seconds=59)) == "lease_ended", lease_end
+        assert on(at_minute(0)) == "valid", lease_end
+        # The same minute in another zone is the same minute.
+        assert on((end - datetime.timedelta(seconds=1)).astimezone(
+            datetime.timezone(datetime.timedelta(hours=-5, minutes=-30)))) == "valid", lease_end
+    # Now is the host clock's unless given, and must carry its zone.
+    now = datetime.datetime.now(UTC)
+    minute = int(now.timestamp()) // 60
+    for lease_end, status in (minute + 2, "valid"), (minute - 1, "lease_ended"):
+        token = signed_value(library, token_value(11, 1, lease_end, pair, machine,
+                                                  b"Ada Lovelace"))
+        assert library.check_activation(PUBLIC, "Ada Lovelace", key, machine,
+                                        token).status == status
+    with pytest.raises(ValueError, match="aware"):
+        library.check_activation(PUBLIC, "Ada", key, machine, token, now=datetime.datetime(2027, 1, 1))
+    with pytest.raises(TypeError):
+        library.check_activation(PUBLIC, "Ada", key, machine, token, now=datetime.date(2027, 1, 1))
+
+
+def test_what_is_no_token_name_key_or_public_key_checks_invalid(library):
+    vector = ACTIVATIONS["cp1252"]
+    name, key, machine, token = vector_case(vector)
+    text = name.decode("windows-1252")
+    before_end = at_minute(minute_of(vector["lease_ends"][0][0]) - 1)
+    check = lambda public=PUBLIC, name=text, key=key, token=token: library.check_activation(
+        public, name, key, machine, token, encoding="windows-1252", now=before_end).status
+    assert check() == "valid"
+    other = library.make_public_key(KNOWN["private_key"] + 1)
+    for public in None, 0, 1, 2**256, "", "xyz", other, f"{PUBLIC:X}":
+        assert check(public=public) == ("valid" if public == f"{PUBLIC:X}" else "invalid"), public
+    assert check(name=None) == check(key=None) == check(token=None) == "invalid"
+    assert check(name="Łukasz") == "invalid"
+    # r or s moved up by ORDER recovers the same value, but is no signature.
+    r, s = library.assemble_keys(token)
+    for moved in (r + ORDER, s), (r, s + ORDER), (0, s):
+        assert check(token=library.pair_text(moved)) == "invalid", moved
+    # The key's pair is held to the same rule: its r moved up by ORDER
+    # reads as another key.
+    r, s = library.assemble_keys(key)
+    assert check(key=library.pair_text((r + ORDER, s))) == "invalid"
+
+
+@pytest.mark.parametrize("machine, error", [
+    ("0" * 63, ValueError), ("0" * 65, ValueError), ("g" * 64, ValueError),
+    (" " + "0" * 63, ValueError), (bytes(31), ValueError), (bytes(33), ValueError),
+    (None, TypeError), (7, TypeError)])
+def test_a_machine_id_that_is_none_is_refused(library, machine, error):
+    _, key, _, token = vector_case(ACTIVATIONS["ascii"])
+    with pytest.raises(error):
+        library.check_activation(PUBLIC, "Ada Lovelace", key, machine, token)
+
+
+def platform_id_here():
+    """The platform's id as this test reads it, apart from the module: the
+    first non-empty first line of the two files."""
+    for path in "/etc/machine-id", "/var/lib/dbus/machine-id":
+        try:
+            line = Path(path).read_bytes().split(b"\n")[0]
+        except OSError:
+            continue
+        if line.strip(b" \t\r"):
+            return line.rstrip(b" \t\r")
+    return None
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the registry's MachineGuid is not read here")
+def test_this_machines_id_is_made_of_the_platforms(tmp_path, monkeypatch):
+    here = platform_id_here()
+    if here is None:
+        with pytest.raises(OSError, match="platform_id"):
+            vorncrypt.machine_id(7)
+    else:
+        assert vorncrypt.machine_id(7) == machine_id_here(7, here)
+        assert vorncrypt.machine_id(8) == machine_id_here(8, here) != vorncrypt.machine_id(7)
+    first, second = tmp_path / "machine-id", tmp_path / "dbus-machine-id"
+    monkeypatch.setattr(vorncrypt, "_MACHINE_ID_FILES", (str(first), str(second)))
+    second.write_bytes(b"second\n")
+    for content, platform in [(None, b"second"), (b"", b"second"), (b"\n", b"second"),
+                              (b" \t\r\n", b"second"), (b"first", b"first"),
+                              (b"first \t\r\r\nmore\n", b"first"), (b" first\n", b" first"),
+                              (b"fi rst\n", b"fi rst"), (b"\xff\x00first\n", b"\xff\x00first")]:
+        if content is None:
+            first.unlink(missing_ok=True)
+        else:
+            first.write_bytes(content)
+        assert vorncrypt.machine_id(65535) == machine_id_here(65535, platform), content
+    second.unlink()
+    first.write_bytes(b"\n")
+    with pytest.raises(OSError, match="platform_id"):
+        vorncrypt.machine_id(7)
+    # The program's own id takes the platform's place, as text or bytes.
+    assert vorncrypt.machine_id(7, "MACHINE-ID:älice") == machine_id_here(
+        7, "MACHINE-ID:älice".encode())
+    assert vorncrypt.machine_id(0, b"") == machine_id_here(0, b"")
+
+
+@pytest.mark.parametrize("product, platform_id, error", [
+    (-1, b"x", ValueError), (65536, b"x", ValueError), (1.0, b"x", TypeError),
+    (True, b"x", TypeError), (7, 12, TypeError), (7, ["x"], TypeError)])
+def test_machine_id_refuses_what_is_no_product_or_id(product, platform_id, error):
+    with pytest.raises(error):
+        vorncrypt.machine_id(product, platform_id)
+
+
+def random_tokens(library, rng, count):
+    """Random cases, each (NAME_HEX KEY MACHINE TOKEN MINUTE, and the answer
+    a checker must give) in the words of the C# and Pascal programs: tokens
+    checked before, at and after their lease's end, and tokens for another
+    name, key or machine, or of a value that is no token."""
+    d = KNOWN["private_key"]
+    cases = []
+    for _ in range(count):
+        name = "n" + "".join(rng.choice(WINDOWS_1252_CHARACTERS + UTF8_ONLY_CHARACTERS)
+                             for _ in range(rng.randrange(90)))
+        key = library.issue_license(d, name, product=rng.randrange(65536), seats=5,
+                                    serial=rng.randrange(2**32))
+        machine = rng.randbytes(32)
+        serial, seat = rng.randrange(2**32), rng.randrange(1, 65536)
+        lease_end = rng.randrange(1, minute_of("9999-12-31T23:59Z"))
+        value = token_value(serial, seat, lease_end, library.assemble_keys(key), machine,
+                            name.encode())
+        now = rng.choice([lease_end - 1, lease_end, lease_end + rng.randrange(1000),
+                          rng.randrange(lease_end)])
+        answer = f"{'valid' if now < lease_end else 'lease_ended'} {serial} {seat} {lease_end}"
+        change = rng.choice([0, 0, 0, 1, 2, 3, 4])
+        if change == 1:
+            name += "x"
+        elif change == 2:
+            machine = bytes([machine[0] ^ 1 << rng.randrange(8)]) + machine[1:]
+        elif change == 3:
+            key = library.issue_license(d, name, product=1, serial=serial)
+        elif change == 4:
+            value ^= 1 << rng.randrange(240)
+        token = signed_value(library, value)
+        if change:
+            answer = "invalid"
+        grouped = "-".join(token[i:i + 4] for i in range(0, 132, 4)).upper()
+        cases.append((f"{name.encode().hex()} {key} {machine.hex()} "
+                      f"{rng.choice([token, grouped])} {now}", answer))
+    return cases
+
+
+def test_random_tokens_check_alike_in_python_csharp_and_pascal(library, rng):
+    cases = random_tokens(library, rng, 120)
+    words = [answer.split(" ")[0] for _, answer in cases]
+    assert min(words.count("valid"), words.count("lease_ended"), words.count("invalid")) > 15
+    wanted = [answer for _, answer in cases]
+    in_python = []
+    for line, _ in cases:
+        name, key, machine, token, now = line.split(" ")
+        found = library.check_activation(PUBLIC, bytes.fromhex(name), key, machine, token,
+                                         now=at_minute(int(now)))
+        in_python.append(found.status if found.status == "invalid" else
+                         f"{found.status} {found.serial} {found.seat} {found.lease_end}")
+    assert in_python == wanted
+    for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
+        assert program_lines(variable, "--check-tokens", PUBLIC,
+                             [line for line, _ in cases]) == wanted, variable
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the registry's MachineGuid is not read here")
+def test_this_machines_id_is_one_in_python_csharp_and_pascal():
+    here = platform_id_here()
+    for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
+        for product in 0, 7, 65535:
+            if here is not None:
+                assert program_lines(variable, "--machine-id", str(product), []) == [
+                    vorncrypt.machine_id(product)], variable
+            assert program_lines(variable, "--machine-id", str(product), [],
+                                 b"\xff container 1 ".hex()) == [
+                vorncrypt.machine_id(product, b"\xff container 1 ")], variable
