@@ -305,6 +305,36 @@ TEST_F(KeyFiles, AChangedEncryptedFileNeverOpens) {
     }
 }
 
+// A cost past 1 GiB of memory (128 r (N + p) bytes) is refused before
+// any of it is asked, as is one that is no cost; the passphrase is never
+// asked for either.
+TEST_F(KeyFiles, CostsPastOneGibibyteAreRefused) {
+    const std::vector<std::string> fields = KnownLine("encrypted_key_text");
+    ASSERT_EQ(fields.size(), 2u);
+    const std::string text = BytesOf(fields[1]);
+    const std::string cost = "scrypt 10 8 1 ";
+    ASSERT_NE(text.find(cost), std::string::npos);
+    for (const char* refused :
+         {"scrypt 20 8 1 ", "scrypt 13 1024 1 ", "scrypt 0 8 1 ", "scrypt 10 0 1 ",
+          "scrypt 10 8 0 ", "scrypt 31 1 1 ", "scrypt 10 8 1048576 ", "scrypt 010 8 1 "}) {
+        std::string changed = text;
+        changed.replace(changed.find(cost), cost.size(), refused);
+        const std::string path = PrivateFile("cost", changed);
+        BigNumber key{};
+        int asked = 0;
+        const KeyFileResult read = ReadKeyFile(path.c_str(), Giving("x", &asked), key);
+        EXPECT_EQ(read.outcome, KeyFileOutcome::kWrongForm) << refused;
+        EXPECT_EQ(asked, 0) << refused;
+        std::remove(path.c_str());
+    }
+    std::string largest = text;
+    largest.replace(largest.find(cost), cost.size(), "scrypt 20 8 1 ");
+    const std::string path = PrivateFile("largest", largest);
+    BigNumber key{};
+    EXPECT_NE(ReadKeyFile(path.c_str(), nullptr, key).detail.find("more memory than 1024 MiB"),
+              std::string::npos);
+}
+
 // What WriteKeyFile writes, ReadKeyFile reads: encrypted, asking once; in
 // the clear, never asking; CRLF line ends too.
 TEST_F(KeyFiles, EachFormReadsBackAsWritten) {

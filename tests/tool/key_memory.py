@@ -53,14 +53,8 @@ def wait_in(process, call):
         time.sleep(0.01)
 
 
-def copies(process, key):
-    """The places a copy of the key starts, and the places hex of it lies."""
-    value = key.to_bytes(32, "little").rstrip(b"\0")
-    hex_text = format(key, "x")
-    windows = [(at, value[at:at + 8]) for at in range(0, len(value) - 7, 2)]
-    hex_windows = [text[at:at + 16].encode() for text in (hex_text, hex_text.upper())
-                   for at in range(0, len(text) - 15, 4)]
-    starts, hex_places = set(), set()
+def writable_memory(process):
+    """Each writable mapping of the paused process: its start and bytes."""
     os.kill(process.pid, signal.SIGSTOP)
     try:
         memory = open(f"/proc/{process.pid}/mem", "rb", 0)
@@ -74,18 +68,30 @@ def copies(process, key):
                 data = memory.read(high - low)
             except OSError:
                 continue
-            for offset, window in windows:
-                at = data.find(window)
-                while at >= 0:
-                    starts.add(low + at - offset)
-                    at = data.find(window, at + 1)
-            for window in hex_windows:
-                at = data.find(window)
-                while at >= 0:
-                    hex_places.add(low + at)
-                    at = data.find(window, at + 1)
+            yield low, data
     finally:
         os.kill(process.pid, signal.SIGCONT)
+
+
+def copies(process, key):
+    """The places a copy of the key starts, and the places hex of it lies."""
+    value = key.to_bytes(32, "little").rstrip(b"\0")
+    hex_text = format(key, "x")
+    windows = [(at, value[at:at + 8]) for at in range(0, len(value) - 7, 2)]
+    hex_windows = [text[at:at + 16].encode() for text in (hex_text, hex_text.upper())
+                   for at in range(0, len(text) - 15, 4)]
+    starts, hex_places = set(), set()
+    for low, data in writable_memory(process):
+        for offset, window in windows:
+            at = data.find(window)
+            while at >= 0:
+                starts.add(low + at - offset)
+                at = data.find(window, at + 1)
+        for window in hex_windows:
+            at = data.find(window)
+            while at >= 0:
+                hex_places.add(low + at)
+                at = data.find(window, at + 1)
     return starts, hex_places
 
 
@@ -145,25 +151,8 @@ def main():
 
 
 def places(process, needle):
-    """The places the bytes lie in the process's writable memory."""
-    found = 0
-    os.kill(process.pid, signal.SIGSTOP)
-    try:
-        memory = open(f"/proc/{process.pid}/mem", "rb", 0)
-        for line in open(f"/proc/{process.pid}/maps"):
-            fields = line.split()
-            low, high = (int(bound, 16) for bound in fields[0].split("-"))
-            if not fields[1].startswith("rw") or high - low > LARGEST_MAPPING:
-                continue
-            try:
-                memory.seek(low)
-                data = memory.read(high - low)
-            except OSError:
-                continue
-            found += data.count(needle)
-    finally:
-        os.kill(process.pid, signal.SIGCONT)
-    return found
+    """How many times the bytes lie in the process's writable memory."""
+    return sum(data.count(needle) for _, data in writable_memory(process))
 
 
 def encrypted_runs(tool, key_file, key, reading, writing, failures):

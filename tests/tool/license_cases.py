@@ -26,41 +26,7 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
-PASSED = 0
-
-
-def check(what, condition, detail=""):
-    global PASSED
-    if condition:
-        PASSED += 1
-    else:
-        FAILURES.append(what)
-        print(f"FAILED: {what}" + (f"\n    {detail}" if detail else ""))
-
-
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-    def __repr__(self):
-        return f"status {self.status}, stdout {self.out!r}, stderr {self.err!r}"
-
-    def lines(self):
-        return self.out.splitlines()
-
-
-class Tool:
-    def __init__(self, command):
-        self.command = command
-
-    def run(self, *arguments, stdin="", timeout=120):
-        """Runs the tool with stdin as its standard input; Windows' CRs are
-        dropped."""
-        done = subprocess.run(self.command + list(arguments), input=stdin.encode(),
-                              capture_output=True, timeout=timeout)
-        decode = lambda data: data.decode("utf-8", "replace").replace("\r", "")
-        return Result(done.returncode, decode(done.stdout), decode(done.stderr))
+from cases import Tool, check, finish
 
 
 def requests(lines):
@@ -525,8 +491,7 @@ def main():
         test_serial_files(tool, work, bool(emulator))
         test_today_and_expiry(tool, key, answers["public_key"])
         test_license_options_need_license(tool, key)
-    print(f"{PASSED} passed, {len(FAILURES)} failed")
-    sys.exit(1 if FAILURES else 0)
+    sys.exit(finish())
 
 
 main()

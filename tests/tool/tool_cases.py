@@ -23,44 +23,7 @@ import tempfile
 import termios
 import time
 
-FAILURES = []
-PASSED = 0
-
-
-def check(what, condition, detail=""):
-    global PASSED
-    if condition:
-        PASSED += 1
-    else:
-        FAILURES.append(what)
-        print(f"FAILED: {what}" + (f"\n    {detail}" if detail else ""))
-
-
-class Result:
-    def __init__(self, status, out, err):
-        self.status, self.out, self.err = status, out, err
-
-    def __repr__(self):
-        return f"status {self.status}, stdout {self.out!r}, stderr {self.err!r}"
-
-
-class Tool:
-    def __init__(self, command, emulated):
-        self.command = command
-        self.emulated = emulated
-
-    def run(self, *arguments, stdin="", env=None, pass_fds=(), timeout=120):
-        """env: variables to set, or to unset where given as None."""
-        environment = None
-        if env is not None:
-            environment = dict(os.environ, **{k: v for k, v in env.items() if v is not None})
-            for name in (k for k, v in env.items() if v is None):
-                environment.pop(name, None)
-        done = subprocess.run(self.command + list(arguments), input=stdin.encode(),
-                              capture_output=True, timeout=timeout, pass_fds=pass_fds,
-                              env=environment)
-        decode = lambda data: data.decode("utf-8", "replace").replace("\r", "")
-        return Result(done.returncode, decode(done.stdout), decode(done.stderr))
+from cases import Tool, check, finish
 
 
 COMMANDS = ["keygen", "pubkey", "passphrase", "sign", "verify", "crc", "cook", "cookkey", "demo",
@@ -189,6 +152,12 @@ def test_messages(tool, work, key, public):
         (["sign", "--group", "0", key, "Ada"], 2, "--group takes a number of digits from 1 to 999", True),
         (["sign", "--group", "1000", key, "Ada"], 2, "--group takes a number of digits from 1 to 999", True),
         (["crc", "--encoding", "no-such-set", "Ada"], 2, "unknown encoding 'no-such-set'", True),
+        (["keygen", "--no-passphrase", "--passphrase-file", key, os.path.join(work, "k")], 2,
+         "--no-passphrase writes the key in the clear, so --passphrase-file", True),
+        (["sign", "--passphrase-file", key, "--passphrase-fd", "0", key, "Ada"], 2,
+         "--passphrase-file and --passphrase-fd both give the passphrase", True),
+        (["passphrase", "--no-passphrase", "--new-passphrase-fd", "0", key], 2,
+         "--no-passphrase writes the key in the clear, so --new-passphrase-file", True),
     ]
     for arguments, status, message, hinted in cases:
         result = tool.run(*arguments)
@@ -352,10 +321,12 @@ def test_known_encrypted_file(tool, source, work, encryption):
                if line.startswith("license ascii ")}
     result = tool.run("verify", "--today", "2027-01-01", known["public_key"], "Ada Lovelace",
                       license["key"])
-    check("a license key is checked, or the build says it cannot check one",
-          (result.status == 0 and result.out.startswith("valid product=7 ")) or
-          (not encryption and result.status == 1 and
-           "this build checks plain keys alone" in result.out), repr(result))
+    if encryption:
+        check("a license key is checked", result.status == 0 and
+              result.out.startswith("valid product=7 "), repr(result))
+    docs = " ".join(open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read().split())
+    check("the known encrypted key file is of 253 bytes, as docs/tool.md says",
+          len(text.encode()) == 253 and "and of its 253 bytes)" in docs)
     check("docs/tool.md shows the known encrypted key file",
           text in open(os.path.join(source, "docs", "tool.md"), encoding="utf-8").read())
     key = private_file(os.path.join(work, "known_encrypted.key"), text)
@@ -572,8 +543,7 @@ def main():
                 test_terminal(tool, work)
             test_batch_writes(tool, key, public)
             test_stopping_on_lost_output(tool, key, public, licenses.status == 0)
-    print(f"{PASSED} passed, {len(FAILURES)} failed")
-    sys.exit(1 if FAILURES else 0)
+    sys.exit(finish())
 
 
 main()

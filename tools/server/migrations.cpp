@@ -40,9 +40,26 @@ std::vector<const char*> Version1(Dialect dialect) {
     return statements;
 }
 
+// Version 2: activations. Each machine holds at most one seat of a
+// license and each seat at most one machine; a license's row in
+// seat_locks is what its activations lock, and deactivations are kept
+// for the churn limit. Lease ends are minutes since 1970, as tokens
+// carry them.
+std::vector<const char*> Version2() {
+    return {
+        "CREATE TABLE activations (serial BIGINT NOT NULL, machine TEXT NOT NULL, "
+        "seat INTEGER NOT NULL, first_activated BIGINT NOT NULL, last_renewed BIGINT NOT NULL, "
+        "lease_end BIGINT NOT NULL, PRIMARY KEY (serial, machine), UNIQUE (serial, seat))",
+        "CREATE TABLE seat_locks (serial BIGINT PRIMARY KEY)",
+        "CREATE TABLE deactivations (serial BIGINT NOT NULL, deactivated BIGINT NOT NULL)",
+        "CREATE INDEX deactivations_by_license ON deactivations (serial, deactivated)",
+    };
+}
+
 }  // namespace
 
 std::vector<const char*> MigrationTo(int version, Dialect dialect) {
     if (version == 1) return Version1(dialect);
+    if (version == 2) return Version2();
     return {};
 }

@@ -155,6 +155,50 @@ void SqlTransaction::ForgetSignatures(int64_t now) {
     session_.Run(sql::kForgetSignatures, {now});
 }
 
+bool SqlTransaction::Revoked(uint32_t serial) {
+    return !session_.Run(sql::kRevoked, {int64_t{serial}}).rows.empty();
+}
+
+void SqlTransaction::LockSeats(uint32_t serial) { session_.Run(sql::kLockSeats, {int64_t{serial}}); }
+
+std::vector<ActivationRecord> SqlTransaction::Activations(uint32_t serial) {
+    std::vector<ActivationRecord> activations;
+    for (const SqlRow& row : session_.Run(sql::kActivations, {int64_t{serial}}).rows) {
+        ActivationRecord activation;
+        activation.serial = static_cast<uint32_t>(Number(row[0]));
+        activation.machine = row[1].value_or("");
+        activation.seat = static_cast<int>(Number(row[2]));
+        activation.first = Number(row[3]);
+        activation.renewed = Number(row[4]);
+        activation.lease_end = Number(row[5]);
+        activations.push_back(activation);
+    }
+    return activations;
+}
+
+void SqlTransaction::SaveActivation(const ActivationRecord& activation) {
+    const int64_t serial = activation.serial, seat = activation.seat;
+    session_.Run(sql::kFreeSeat, {serial, seat, activation.machine});
+    session_.Run(sql::kSaveActivation, {serial, activation.machine, seat, activation.first,
+                                        activation.renewed, activation.lease_end});
+}
+
+bool SqlTransaction::RemoveActivation(uint32_t serial, const std::string& machine) {
+    return session_.Run(sql::kRemoveActivation, {int64_t{serial}, machine}).changed == 1;
+}
+
+void SqlTransaction::RecordDeactivation(uint32_t serial, int64_t at) {
+    session_.Run(sql::kRecordDeactivation, {int64_t{serial}, at});
+}
+
+std::vector<int64_t> SqlTransaction::Deactivations(uint32_t serial, int64_t since) {
+    std::vector<int64_t> times;
+    for (const SqlRow& row : session_.Run(sql::kDeactivations, {int64_t{serial}, since}).rows) {
+        times.push_back(Number(row[0]));
+    }
+    return times;
+}
+
 namespace {
 
 int SchemaVersion(SqlSession& session) {

@@ -44,6 +44,13 @@ public:
     bool FetchList(StoredList& list, bool for_update) override;
     void SaveList(const StoredList& list) override;
     void ForgetSignatures(int64_t now) override;
+    bool Revoked(uint32_t serial) override;
+    void LockSeats(uint32_t serial) override;
+    std::vector<ActivationRecord> Activations(uint32_t serial) override;
+    void SaveActivation(const ActivationRecord& activation) override;
+    bool RemoveActivation(uint32_t serial, const std::string& machine) override;
+    void RecordDeactivation(uint32_t serial, int64_t at) override;
+    std::vector<int64_t> Deactivations(uint32_t serial, int64_t since) override;
 
 private:
     SqlSession& session_;

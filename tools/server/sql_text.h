@@ -39,6 +39,31 @@ constexpr const char kSaveList[] =
     "INSERT INTO revocation_list (id, revision, minute, list) VALUES (1, $1, $2, $3) "
     "ON CONFLICT (id) DO UPDATE SET revision = $1, minute = $2, list = $3";
 
+constexpr const char kRevoked[] =
+    "SELECT 1 FROM keys WHERE serial = $1 AND revoked IS NOT NULL";
+// The row of a license's seats, locked by the update of a conflict.
+constexpr const char kLockSeats[] =
+    "INSERT INTO seat_locks (serial) VALUES ($1) "
+    "ON CONFLICT (serial) DO UPDATE SET serial = excluded.serial";
+constexpr const char kActivations[] =
+    "SELECT serial, machine, seat, first_activated, last_renewed, lease_end FROM activations "
+    "WHERE serial = $1 ORDER BY seat";
+// A seat whose lease ran out goes to the next machine: its record is
+// replaced, as the same machine's is renewed.
+constexpr const char kFreeSeat[] =
+    "DELETE FROM activations WHERE serial = $1 AND seat = $2 AND machine <> $3";
+constexpr const char kSaveActivation[] =
+    "INSERT INTO activations (serial, machine, seat, first_activated, last_renewed, lease_end) "
+    "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (serial, machine) DO UPDATE SET "
+    "seat = excluded.seat, last_renewed = excluded.last_renewed, lease_end = excluded.lease_end";
+constexpr const char kRemoveActivation[] =
+    "DELETE FROM activations WHERE serial = $1 AND machine = $2";
+constexpr const char kRecordDeactivation[] =
+    "INSERT INTO deactivations (serial, deactivated) VALUES ($1, $2)";
+constexpr const char kDeactivations[] =
+    "SELECT deactivated FROM deactivations WHERE serial = $1 AND deactivated >= $2 "
+    "ORDER BY deactivated";
+
 }  // namespace sql
 
 #endif

@@ -1,6 +1,7 @@
 // What the key server keeps, in one database that every instance shares:
 // orders by their id, every key issued with its fields, the signatures of
-// orders already taken, and the signed revocation list. One
+// orders already taken, the signed revocation list, and the seats that
+// licenses' activations hold. One
 // implementation per database (SQLite, PostgreSQL); the routes see only
 // transactions.
 #ifndef VORNCRYPT_SERVER_STORAGE_H
@@ -49,6 +50,16 @@ struct StoredList {
     std::string text;
 };
 
+// A seat a machine holds on a license, until the lease's end.
+struct ActivationRecord {
+    uint32_t serial = 0;
+    std::string machine;  // its id, 64 hex digits
+    int seat = 0;
+    int64_t first = 0;      // when it was activated, in seconds since 1970
+    int64_t renewed = 0;    // when it was last renewed
+    int64_t lease_end = 0;  // in minutes since 1970: the first minute it no longer holds
+};
+
 enum class OrderClaim {
     kNew,    // claimed by this transaction: issue its keys
     kSame,   // taken before with the same request: its keys stand
@@ -87,6 +98,20 @@ public:
     virtual void SaveList(const StoredList& list) = 0;
     // Drops the used signatures whose time has passed.
     virtual void ForgetSignatures(int64_t now) = 0;
+    // Whether a license of this serial on record is revoked.
+    virtual bool Revoked(uint32_t serial) = 0;
+    // Holds the license's seats against other writers to the end of the
+    // transaction, so that two activations of one license never count
+    // its seats at once.
+    virtual void LockSeats(uint32_t serial) = 0;
+    virtual std::vector<ActivationRecord> Activations(uint32_t serial) = 0;
+    // A new record, or the renewal of the record of its machine.
+    virtual void SaveActivation(const ActivationRecord& activation) = 0;
+    // False when the machine held no seat of the license.
+    virtual bool RemoveActivation(uint32_t serial, const std::string& machine) = 0;
+    virtual void RecordDeactivation(uint32_t serial, int64_t at) = 0;
+    // The deactivations of the license at or after since, oldest first.
+    virtual std::vector<int64_t> Deactivations(uint32_t serial, int64_t since) = 0;
 };
 
 enum class StorageOutcome { kCommitted, kRolledBack, kUnavailable, kFull };

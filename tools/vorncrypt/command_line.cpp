@@ -163,8 +163,6 @@ std::string CheckCount(const Syntax& syntax, const std::vector<std::string>& pos
 
 }  // namespace
 
-bool IsOptionOfAnyCommand(const std::string& name) { return Listed(kAllOptions, name); }
-
 std::string Nearest(const std::string& word, const std::vector<std::string>& candidates) {
     std::string nearest;
     size_t best = word.size() / 3 + 1;  // a third of the word's letters may be wrong

@@ -51,9 +51,6 @@ struct Syntax {
     const char* options;  // the option names it takes, each between spaces
 };
 
-// Every option name of every command, for the nearest one to a misspelt.
-bool IsOptionOfAnyCommand(const std::string& name);
-
 // Empty when the words fit the command, else the reason. Options may come
 // anywhere among the arguments until "--"; "-" alone is an argument
 // (standard input). --help or -h makes the rest of the words not count.

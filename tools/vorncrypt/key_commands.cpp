@@ -106,6 +106,26 @@ std::string NewPassphrase(const std::string& file, int descriptor, const std::st
     return problem;
 }
 
+// Two places for one passphrase, or one beside --no-passphrase, leave it
+// unclear which was meant; empty when the options agree.
+std::string ClashingPassphrases(const PassphraseOptions& options, bool none_is_new) {
+    if (!options.file.empty() && options.descriptor >= 0) {
+        return "--passphrase-file and --passphrase-fd both give the passphrase: give one";
+    }
+    if (!options.new_file.empty() && options.new_descriptor >= 0) {
+        return "--new-passphrase-file and --new-passphrase-fd both give the new passphrase: give "
+               "one";
+    }
+    const bool given = none_is_new ? !options.new_file.empty() || options.new_descriptor >= 0
+                                   : !options.file.empty() || options.descriptor >= 0;
+    if (options.none && given) {
+        return std::string("--no-passphrase writes the key in the clear, so --") +
+               (none_is_new ? "new-" : "") + "passphrase-file or --" + (none_is_new ? "new-" : "") +
+               "passphrase-fd has nothing to do: give one or the other";
+    }
+    return {};
+}
+
 BigNumber PublicKeyOf(const BigNumber& private_key) {
     BigNumber public_key;
     VornCrypt_MakePublicKey(&public_key, &private_key);
@@ -138,6 +158,8 @@ int ShowPublicKey(const Options& options, const BigNumber& public_key) {
 int WithKeyFile(const Arguments& arguments,
                 const std::function<int(const BigNumber& private_key)>& use) {
     const std::string& path = arguments.positional[0];
+    const std::string clash = ClashingPassphrases(arguments.options.passphrase, true);
+    if (!clash.empty()) return UsageError(clash);
     BigNumber private_key{};
     const KeyFileResult read = ReadKeyFile(
         path.c_str(), CurrentPassphrase(arguments.options.passphrase, path), private_key);
@@ -155,6 +177,8 @@ int WithKeyFile(const Arguments& arguments,
 int KeyGen(const Arguments& arguments) {
     const std::string& path = arguments.positional[0];
     const PassphraseOptions& options = arguments.options.passphrase;
+    const std::string clash = ClashingPassphrases(options, false);
+    if (!clash.empty()) return UsageError(clash);
     if (!options.none && !KeyEncryptionAvailable()) {
         return InputError(
             "this build cannot encrypt a key file (it was built without libcrypto); "

@@ -9,7 +9,6 @@
 #include "issuing.h"
 #include "license_text.h"
 #include "numbers.h"
-#include "sha256.h"
 #include "vorncrypt_license.h"
 
 namespace {
@@ -89,13 +88,6 @@ KeyReport CheckAnyKey(const KeyChecker& checker, const std::string& name_bytes,
                 checker, KeyStatus::kInvalid,
                 "license version " + std::to_string(version) + " is unknown to this checker");
         case VORNCRYPT_VALUE_NONE:
-            // A build without SHA-256 cannot tell a license from noise, and
-            // says so rather than call every license invalid unexplained.
-            if (!Sha256Available()) {
-                return Plain(checker, KeyStatus::kInvalid,
-                             "this build checks plain keys alone (it has no SHA-256, as it was "
-                             "built without libcrypto), so it cannot check a license key");
-            }
             return Plain(checker, KeyStatus::kInvalid);
         case VORNCRYPT_VALUE_LICENSE:
             break;

@@ -21,7 +21,6 @@
 #include "messages.h"
 #include "name_encoding.h"
 #include "numbers.h"
-#include "secrets.h"
 #include "serials.h"
 #include "sha256.h"
 #include "usage.h"
