@@ -858,7 +858,8 @@ public enum ActivationStatus { Valid, LeaseEnded, Invalid }
 // A token as Activations.Check found it. A genuine one (Valid or
 // LeaseEnded) says the license's Serial, the Seat it holds and LeaseEnd,
 // the minute its lease ends, counted from 1970-01-01 00:00 UTC: the first
-// minute in which it no longer holds. What a program does once the lease
+// minute in which it no longer holds; and Token, its text as pair text, 132
+// lower-case digits, to store or send. What a program does once the lease
 // has ended (ask the server again, allow a grace period, refuse) is its
 // own choice.
 public sealed class Activation {
@@ -868,6 +869,7 @@ public sealed class Activation {
     public uint Serial { get; private set; }
     public int Seat { get; private set; }
     public uint LeaseEnd { get; private set; }
+    public string Token { get; private set; }
     // When the lease ends, in UTC; null for an invalid token. A minute past
     // the year 9999 throws ArgumentOutOfRangeException.
     public DateTime? LeaseEnds {
@@ -876,11 +878,13 @@ public sealed class Activation {
         }
     }
 
-    internal Activation(ActivationStatus status, uint serial = 0, int seat = 0, uint leaseEnd = 0) {
+    internal Activation(ActivationStatus status, uint serial = 0, int seat = 0, uint leaseEnd = 0,
+                        string token = null) {
         Status = status;
         Serial = serial;
         Seat = seat;
         LeaseEnd = leaseEnd;
+        Token = token;
     }
 
     // The minutes from 1970-01-01 00:00 UTC to the start of the minute of
@@ -1056,7 +1060,7 @@ public static class Activations {
         if (difference != 0) return invalid;
         uint leaseEnd = Field(value, 7);
         return new Activation(minute < leaseEnd ? ActivationStatus.Valid : ActivationStatus.LeaseEnded,
-                              Field(value, 1), value[5] << 8 | value[6], leaseEnd);
+                              Field(value, 1), value[5] << 8 | value[6], leaseEnd, Keys.PairText(pair));
     }
 
     static uint Field(byte[] value, int at) {

@@ -1138,6 +1138,7 @@ static class VornCryptTest {
                 CheckEqual(Describe(found), check[1] + facts, what + " at " + check[0]);
                 Check(found.LeaseEnds == AtMinute(leaseEnd) && found.LeaseEnds.Value.Kind == DateTimeKind.Utc,
                       what + ": when its lease ends");
+                CheckEqual(found.Token, token, what + ": the token's text");
             }
             DateTime beforeEnd = AtMinute(leaseEnd - 1);
             foreach (string[] other in vector.ContainsKey("other_name") ? vector["other_name"] : new List<string[]>()) {
@@ -1156,6 +1157,9 @@ static class VornCryptTest {
             }
             CheckEqual(TokenStatus(name, key, machine.ToUpperInvariant(), token.ToUpperInvariant(), beforeEnd), "valid",
                        what + ": the machine and the token in capitals");
+            CheckEqual(Activations.Check(Public(), name, key, machine, token.ToUpperInvariant().Insert(60, "-\r\n"),
+                                         beforeEnd).Token,
+                       token, what + ": a token typed otherwise, as pair text");
             foreach (string cut in new[] { token.Substring(0, 131), token.Substring(0, 66), "" }) {
                 CheckEqual(TokenStatus(name, key, machine, cut, beforeEnd), "invalid", what + ": a token cut short");
             }
@@ -1231,7 +1235,8 @@ static class VornCryptTest {
             CheckEqual(refused.ToString(), "256", "machines one bit away");
         }
         Activation now = Activations.Check(Public(), "x", "00", new string('0', 64), "00");
-        Check(now.Status == ActivationStatus.Invalid && now.LeaseEnds == null, "an invalid token says nothing");
+        Check(now.Status == ActivationStatus.Invalid && now.LeaseEnds == null && now.Token == null,
+              "an invalid token says nothing");
         foreach (string machine in new[] { new string('0', 63), new string('0', 65), new string('g', 64) }) {
             Check(Throws<FormatException>(() => Activations.Check(Public(), "x", "00", machine, "00")),
                   "no machine id: " + machine);
@@ -1322,12 +1327,42 @@ static class VornCryptTest {
         return 0;
     }
 
+    // Online activations (the Python test drives these against the key
+    // server it starts): --activate URL PUBLIC ENCODING NAME KEY MACHINE
+    // TOKEN_FILE prints "valid SERIAL SEAT LEASE_END", "seats_full SEATS
+    // ACTIVE" or "refused STATUS ERROR"; --deactivate URL ENCODING NAME KEY
+    // MACHINE TOKEN prints "freed SEAT", "none" or "refused STATUS ERROR".
+    static int PassOnline(string[] arguments) {
+        var client = new ActivationClient(new Uri(arguments[1]));
+        try {
+            if (arguments[0] == "--activate") {
+                Activation found = client.ActivateAsync(arguments[2], arguments[4], arguments[5], arguments[6],
+                                                        NamedEncoding(arguments[3]), arguments[7])
+                                       .GetAwaiter().GetResult();
+                Console.WriteLine(Describe(found));
+            } else {
+                int? seat = client.DeactivateAsync(arguments[3], arguments[4], arguments[5], arguments[6],
+                                                   NamedEncoding(arguments[2]))
+                                .GetAwaiter().GetResult();
+                Console.WriteLine(seat.HasValue ? "freed " + seat.Value : "none");
+            }
+        } catch (SeatsFullException full) {
+            Console.WriteLine("seats_full " + full.Seats + " " + full.Active);
+        } catch (ActivationRefusedException refused) {
+            Console.WriteLine("refused " + refused.StatusCode + " " + refused.Error);
+        } catch (InvalidDataException wrong) {
+            Console.WriteLine("wrong " + wrong.Message);
+        }
+        return 0;
+    }
+
     static int Main(string[] arguments) {
         if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
         if (arguments[0].EndsWith("-licenses")) return PassLicenses(arguments[0], arguments[1]);
         if (arguments[0] == "--check-lists") return PassLists(arguments[1]);
         if (arguments[0] == "--check-tokens") return PassTokens(arguments[1]);
         if (arguments[0] == "--machine-id") return PassMachineId(arguments);
+        if (arguments[0] == "--activate" || arguments[0] == "--deactivate") return PassOnline(arguments);
         lines = File.ReadAllLines(arguments[0])
                     .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))

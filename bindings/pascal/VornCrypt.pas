@@ -272,7 +272,9 @@ type
     asLeaseEnded) says the license's Serial, the Seat it holds and
     LeaseEnd, the minute its lease ends, counted from 1970-01-01 00:00
     UTC: the first minute in which it no longer holds, which LeaseEnds
-    holds as a TDateTime in UTC. All are 0 for an invalid token. What a
+    holds as a TDateTime in UTC; and Token, its text as pair text, 132
+    lower-case digits, to store or send. All are 0 or empty for an invalid
+    token. What a
     program does once the lease has ended (ask the server again, allow a
     grace period, refuse) is its own choice. }
   TActivation = record
@@ -281,6 +283,7 @@ type
     Seat: UInt16;
     LeaseEnd: UInt32;
     LeaseEnds: TDateTime;
+    Token: AnsiString;
   end;
 
 var
@@ -1316,6 +1319,7 @@ begin
   Activation.Seat := BigEndian(Value, 5, 2);
   Activation.LeaseEnd := BigEndian(Value, 7, 4);
   Activation.LeaseEnds := UnixDateDelta + Activation.LeaseEnd / MinsPerDay;
+  Activation.Token := PairText(Pair);
   Result := MinuteOf(Now) < Activation.LeaseEnd;
   if Result then
     Activation.Status := asValid

@@ -1469,6 +1469,7 @@ begin
       CheckEqual(DescribeActivation(Activation), Parts[1] + Facts, What + ' at ' + Parts[0]);
       Check(Abs(Activation.LeaseEnds - AtMinute(LeaseEnd)) < 1 / MSecsPerDay,
         What + ': when its lease ends');
+      CheckEqual(Activation.Token, Token, What + ': the token''s text');
     end;
     BeforeEnd := AtMinute(Int64(LeaseEnd) - 1);
     for Line in CaseLines('activation', Id, 'other_name') do
@@ -1494,6 +1495,9 @@ begin
         What + ': no token ' + Line);
     CheckEqual(TokenStatus(Name, Key, UpperCase(Machine), UpperCase(Token), BeforeEnd), 'valid',
       What + ': the machine and the token in capitals');
+    CheckActivation(Answer('public_key'), Name, Key, Machine, Copy(UpperCase(Token), 1, 60) +
+      '-'#13#10 + Copy(UpperCase(Token), 61, MaxInt), BeforeEnd, Activation);
+    CheckEqual(Activation.Token, Token, What + ': a token typed otherwise, as pair text');
     for Field in [Copy(Token, 1, 131), Copy(Token, 1, 66), ''] do
       CheckEqual(TokenStatus(Name, Key, Machine, Field, BeforeEnd), 'invalid',
         What + ': a token cut short');

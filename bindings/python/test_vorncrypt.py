@@ -11,9 +11,12 @@ import json
 import os
 import random
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
+import urllib.request
 import warnings
 from pathlib import Path
 
@@ -1568,7 +1571,7 @@ def test_activation_known_answers(library, vector_id):
     for now, status in vector["check"]:
         found = library.check_activation(PUBLIC, text, key, machine, token, encoding=encoding,
                                          now=at_minute(minute_of(now)))
-        assert found == vorncrypt.Activation(status, *facts), now
+        assert found == vorncrypt.Activation(status, *facts, token=token), now
         assert found.lease_ends == at_minute(facts[2])
     before_end = at_minute(facts[2] - 1)
     check = lambda name=name, key=key, machine=machine, token=token: library.check_activation(
@@ -1822,3 +1825,290 @@ def test_this_machines_id_is_one_in_python_csharp_and_pascal():
             assert program_lines(variable, "--machine-id", str(product), [],
                                  b"\xff container 1 ".hex()) == [
                 vorncrypt.machine_id(product, b"\xff container 1 ")], variable
+
+
+# Online activation: against a key server the test starts on a loopback
+# port of its own over a SQLite file (stopped when its test ends), and
+# against a stand-in server on loopback that answers what a real one must
+# not, to see that nothing unchecked is stored.
+
+SERVER_SECONDS = 15  # every request and the server's start wait this long at most
+
+
+def admin_call(url, token, method, path, body=None):
+    request = urllib.request.Request(url + path, method=method, headers={
+        "Authorization": f"Bearer {token}", "Content-Type": "application/json"},
+        data=None if body is None else json.dumps(body).encode())
+    with urllib.request.urlopen(request, timeout=SERVER_SECONDS) as response:
+        return json.loads(response.read())
+
+
+class KeyServer:
+    """vorncrypt-server on a free loopback port, over a SQLite file in
+    folder, with a vendor's key of its own and an admin token that issues
+    and reads."""
+
+    def __init__(self, folder, *options):
+        server = os.environ.get("VORNCRYPT_SERVER")
+        if not server:
+            pytest.skip("VORNCRYPT_SERVER names no key server")
+        key = folder / "vendor.key"
+        self.public = int(subprocess.run([tool(), "keygen", "--no-passphrase", str(key)],
+                                         capture_output=True, text=True, check=True).stdout, 16)
+        subprocess.run([server, "secret", str(folder / "order.secret")], check=True)
+        subprocess.run([server, "token", "read,issue", str(folder / "admin.tokens")], check=True)
+        self.admin = (folder / "admin.tokens").read_text().split(" ")[1].strip()
+        self.log = open(folder / "server.log", "wb")
+        self.process = subprocess.Popen(
+            [server, "--key", str(key), "--order-secrets", str(folder / "order.secret"),
+             "--admin-tokens", str(folder / "admin.tokens"), "--db", f"sqlite:{folder}/keys.db",
+             "--listen", "127.0.0.1:0", *options], stdout=subprocess.PIPE, stderr=self.log)
+        ready, _, _ = select.select([self.process.stdout], [], [], SERVER_SECONDS)
+        line = self.process.stdout.readline().decode() if ready else ""
+        port = re.search(r"127\.0\.0\.1:(\d+)$", line.strip())
+        if not port:
+            self.stop()
+            pytest.fail(f"the key server did not start: {line!r}")
+        self.url = f"http://127.0.0.1:{port[1]}"
+
+    def license(self, name, seats, encoding="utf-8", license=True):
+        """A key issued on the server by hand, and its serial."""
+        body = {"name": name, "encoding": encoding, "license": license}
+        if license:
+            body.update(product=7, seats=seats)
+        issued = admin_call(self.url, self.admin, "POST", "/v1/keys", body)["keys"][0]
+        return issued["key"], issued.get("serial")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=SERVER_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+@pytest.fixture
+def key_server(tmp_path):
+    servers = []
+
+    def start(*options):
+        servers.append(KeyServer(tmp_path, *options))
+        return servers[-1]
+
+    yield start
+    for server in servers:
+        server.stop()
+
+
+def test_two_seats_a_third_refused_until_one_is_deactivated(library, key_server, tmp_path):
+    server = key_server()
+    key, serial = server.license("Ada Lovelace", 2)
+    a, b, c = (vorncrypt.machine_id(7, f"machine {i}") for i in (1, 2, 3))
+    activate = lambda machine, file: library.activate(
+        server.url, server.public, "Ada Lovelace", key, machine, token_file=tmp_path / file)
+    stored = lambda file: library.check_activation(server.public, "Ada Lovelace", key,
+                                                   machine, (tmp_path / file).read_text())
+    first = activate(a, "a.token")
+    machine = a
+    assert stored("a.token") == first
+    assert (first.status, first.serial) == ("valid", serial)
+    # A lease of 30 days, the server's default, to the minute.
+    lease = first.lease_end - int(time.time()) // 60
+    assert 30 * 1440 - 1 <= lease <= 30 * 1440 + 1
+    second = activate(b, "b.token")
+    assert {first.seat, second.seat} == {1, 2}
+    with pytest.raises(vorncrypt.SeatsFull) as full:
+        activate(c, "c.token")
+    assert (full.value.status, full.value.seats, full.value.active) == (409, 2, 2)
+    assert not (tmp_path / "c.token").exists()
+    # Renewal keeps the seat, and stores the new token in the old's place.
+    old = (tmp_path / "a.token").read_text()
+    renewed = activate(a, "a.token")
+    assert renewed.seat == first.seat and (tmp_path / "a.token").read_text() != old
+    assert stored("a.token") == renewed
+    assert sorted(p.name for p in tmp_path.glob("a.token*")) == ["a.token"]
+    # Deactivation frees the seat at once, for the third machine.
+    assert library.deactivate(server.url, "Ada Lovelace", key, a, old) == first.seat
+    assert library.deactivate(server.url, "Ada Lovelace", key, a, old) is None
+    third = activate(c, "c.token")
+    machine = c
+    assert third.seat == first.seat and stored("c.token") == third
+
+
+def test_the_servers_refusals_carry_its_cause(library, key_server):
+    server = key_server("--churn-limit", "1")
+    key, _ = server.license("Grace Hopper", 3)
+    plain, _ = server.license("Grace Hopper", 0, license=False)
+    a, b = vorncrypt.machine_id(7, "a"), vorncrypt.machine_id(7, "b")
+    activate = lambda name, key, machine, **options: library.activate(
+        server.url, server.public, name, key, machine, **options)
+    deactivate = lambda machine, token: library.deactivate(server.url, "Grace Hopper", key,
+                                                           machine, token)
+    refusals = [(lambda: activate("Grace Hopper", plain, a), 403, "not_a_license"),
+                (lambda: activate("Ada Lovelace", key, a), 403, "invalid_key")]
+    first, second = activate("Grace Hopper", key, a), activate("Grace Hopper", key, b)
+    assert first.token != second.token
+    # Each machine's own token is its proof, no other's; then the churn
+    # limit: one seat freed by deactivation in a lease's time.
+    refusals.append((lambda: deactivate(a, second.token), 403, "invalid_token"))
+    for call, status, error in refusals:
+        with pytest.raises(vorncrypt.ActivationRefused) as refused:
+            call()
+        assert (refused.value.status, refused.value.error) == (status, error)
+        assert refused.value.reply["error"] == error
+        assert not isinstance(refused.value, vorncrypt.SeatsFull)
+    assert deactivate(a, first.token) == first.seat
+    with pytest.raises(vorncrypt.ActivationRefused) as refused:
+        deactivate(b, second.token)
+    assert (refused.value.status, refused.value.error) == (429, "churn_limit")
+    # The program's own mistakes go nowhere.
+    with pytest.raises(LookupError):
+        activate("Grace Hopper", key, a, encoding="no-such")
+    with pytest.raises(ValueError):
+        activate("Grace Hopper", key, "0" * 63)
+
+
+def test_a_license_for_windows_1252_bytes_activates_in_that_encoding(library, key_server):
+    server = key_server()
+    key, _ = server.license("Jürgen Größ", 1, encoding="windows-1252")
+    machine = vorncrypt.machine_id(513, "Windows box")
+    found = library.activate(server.url, server.public, "Jürgen Größ".encode("windows-1252"),
+                             key, machine, encoding="windows-1252")
+    assert found.status == "valid"
+    assert library.check_activation(server.public, "Jürgen Größ", key, machine, found.token,
+                                    encoding="windows-1252") == found
+    with pytest.raises(vorncrypt.ActivationRefused) as refused:
+        library.activate(server.url, server.public, "Jürgen Größ", key, machine)
+    assert refused.value.error == "invalid_key"
+
+
+class StandIn:
+    """A stand-in for the key server on loopback that gives each request
+    the next of its answers (status, body) and keeps what it was sent."""
+
+    def __init__(self, answers):
+        import http.server
+        import threading
+        self.answers, self.requests = list(answers), []
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def answer(self):
+                body = self.rfile.read(int(self.headers["Content-Length"]))
+                stand_in.requests.append((self.command, self.path, json.loads(body)))
+                status, reply = stand_in.answers.pop(0)
+                self.send_response(status)
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            do_POST = do_DELETE = answer
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.server.timeout = SERVER_SECONDS
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_port}/"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join(SERVER_SECONDS)
+
+
+def test_an_answer_that_is_no_valid_token_for_this_machine_is_never_stored(library, tmp_path):
+    vector = ACTIVATIONS["ascii"]
+    name, key, machine, _ = vector_case(vector)
+    lease_end = int(time.time()) // 60 + 60
+    pair = library.assemble_keys(key)
+    for_machine = lambda machine, lease_end=lease_end: signed_value(library, token_value(
+        1, 1, lease_end, pair, bytes.fromhex(machine), name))
+    answer = lambda token: (200, json.dumps({"token": token, "seat": 1}).encode())
+    other = vector["other_machine"][0][0]
+    ended = for_machine(machine, int(time.time()) // 60)
+    stand_in = StandIn([answer(for_machine(other)), answer(ended), (200, b"[]"), (200, b"{}"),
+                        (409, b'{"error":"seats_full","seats":5,"active":5}'),
+                        (503, b"busy"), answer(for_machine(machine)),
+                        (200, b'{"freed":true,"seat":4}'), (200, b'{"freed":false}')])
+    stored = tmp_path / "token"
+    activate = lambda: library.activate(stand_in.url, PUBLIC, name, key, machine.upper(),
+                                        token_file=stored)
+    try:
+        # Another machine's token, and one whose lease has ended.
+        for wrong in "invalid", "lease_ended":
+            with pytest.raises(ValueError, match=wrong):
+                activate()
+        for _ in range(2):
+            with pytest.raises(ValueError, match="JSON object|no token"):
+                activate()
+        assert not stored.exists() and list(tmp_path.iterdir()) == []
+        with pytest.raises(vorncrypt.SeatsFull) as full:
+            activate()
+        assert (full.value.seats, full.value.active) == (5, 5)
+        with pytest.raises(vorncrypt.ActivationRefused) as refused:
+            activate()
+        assert (refused.value.status, refused.value.error, refused.value.reply) == (503, None, {})
+        found = activate()
+        assert stored.read_text() == found.token + "\n" and found.lease_end == lease_end
+        assert library.deactivate(stand_in.url, name, key, machine, found.token) == 4
+        assert library.deactivate(stand_in.url, name, key, machine, found.token) is None
+    finally:
+        stand_in.stop()
+    # What went out: the route, the name as text with its encoding, the
+    # key as given and the machine's id in lower case; the token to
+    # deactivate.
+    sent = {"name": "Ada Lovelace", "encoding": "utf-8", "key": key, "machine": machine}
+    assert stand_in.requests[0] == ("POST", "/v1/activations", sent)
+    assert len(stand_in.requests) == 9
+    assert stand_in.requests[-1] == ("DELETE", "/v1/activations", dict(sent, token=found.token))
+
+
+def test_a_server_out_of_reach_is_an_os_error(library):
+    import socket
+    with socket.socket() as unused:
+        unused.bind(("127.0.0.1", 0))
+        port = unused.getsockname()[1]
+    _, key, machine, _ = vector_case(ACTIVATIONS["ascii"])
+    with pytest.raises(OSError):
+        library.activate(f"http://127.0.0.1:{port}", PUBLIC, "Ada Lovelace", key, machine,
+                         timeout=SERVER_SECONDS)
+
+
+def csharp_online(*arguments):
+    return program_lines("VORNCRYPT_CSHARP_TEST", *arguments[:2], [], *arguments[2:])
+
+
+def test_the_csharp_client_activates_against_the_key_server(library, key_server, tmp_path):
+    server = key_server()
+    key, serial = server.license("Zoë Ångström", 2)
+    a, b, c = (vorncrypt.machine_id(7, f"machine {i}") for i in (1, 2, 3))
+    public = f"{server.public:x}"
+    activate = lambda machine: csharp_online("--activate", server.url, public, "utf-8",
+                                             "Zoë Ångström", key, machine,
+                                             str(tmp_path / machine))
+    stored = lambda machine: library.check_activation(server.public, "Zoë Ångström", key,
+                                                      machine, (tmp_path / machine).read_text())
+    seats = {}
+    for machine in a, b:
+        [answer] = activate(machine)
+        found = stored(machine)
+        assert answer == f"valid {serial} {found.seat} {found.lease_end}"
+        seats[machine] = found.seat
+    assert sorted(seats.values()) == [1, 2]
+    assert activate(c) == ["seats_full 2 2"] and not (tmp_path / c).exists()
+    token = (tmp_path / a).read_text().strip()
+    deactivate = lambda machine, token: csharp_online("--deactivate", server.url, "utf-8",
+                                                      "Zoë Ångström", key, machine, token)
+    assert deactivate(b, token) == ["refused 403 invalid_token"]
+    assert deactivate(a, token) == [f"freed {seats[a]}"]
+    assert deactivate(a, token) == ["none"]
+    assert activate(c) == [f"valid {serial} {seats[a]} {stored(c).lease_end}"]
+    assert activate("0" * 64)[0].startswith("seats_full")
+    assert csharp_online("--activate", server.url, public, "utf-8", "Zoë Ångström",
+                         "not a key", a, str(tmp_path / "x")) == ["refused 403 invalid_key"]

@@ -28,17 +28,21 @@ import dataclasses
 import datetime
 import hashlib
 import hmac
+import json
 import os
 import secrets
 import stat
 import sys
 import sysconfig
+import tempfile
 import typing
+import urllib.error
+import urllib.request
 import warnings
 from pathlib import Path
 
-__all__ = ["Activation", "License", "Library", "NameShortenedWarning", "ORDER", "RevocationList",
-           "generate_private_key", "machine_id", "read_key_file"]
+__all__ = ["Activation", "ActivationRefused", "License", "Library", "NameShortenedWarning", "ORDER",
+           "RevocationList", "SeatsFull", "generate_private_key", "machine_id", "read_key_file"]
 
 # n, the order of the base point: a 241-bit prime. Private keys and
 # one-time numbers lie in 1 .. n - 1, as zero modulo n would sign without a
@@ -767,7 +771,51 @@ class Library:
         lease_end = int.from_bytes(head[7:11], "big")
         return Activation("valid" if minute < lease_end else "lease_ended",
                           serial=int.from_bytes(head[1:5], "big"),
-                          seat=int.from_bytes(head[5:7], "big"), lease_end=lease_end)
+                          seat=int.from_bytes(head[5:7], "big"), lease_end=lease_end,
+                          token=self.pair_text(pair))
+
+    # Online activation: the key server's routes through urllib. The
+    # server counts a license's seats and signs a token for the machine.
+
+    def activate(self, url, public_key, name, key, machine, *, encoding="utf-8",
+                 token_file=None, timeout=15):
+        """Activates the license (name, its key) on machine (an id as
+        machine_id gives it) with the key server at url (its address, as
+        "https://keys.example.com"): POST /v1/activations. The same machine
+        again renews its own seat. The token that comes back is checked
+        here as check_activation checks it, under public_key, and must be
+        valid; with token_file (a path) it is written there, whole or not
+        at all, for the program to check at its next start. Gives the
+        Activation.
+
+        SeatsFull (an ActivationRefused) when every seat is held,
+        ActivationRefused for any other refusal, with the server's status
+        and cause; ValueError for an answer that is no valid token for this
+        license and machine; OSError (urllib's URLError among them) when
+        the server cannot be reached."""
+        reply = _call(url, "POST", _activation_body(name, encoding, key, machine), timeout)
+        token = reply.get("token")
+        if not isinstance(token, str):
+            raise ValueError(f"the key server's answer holds no token: {reply!r}")
+        found = self.check_activation(public_key, name, key, machine, token, encoding=encoding)
+        if found.status != "valid":
+            raise ValueError(f"the key server's token is {found.status} for this license and "
+                             "machine: it is not this vendor's server, or the clock is wrong")
+        if token_file is not None:
+            _write_whole(Path(token_file), found.token + "\n")
+        return found
+
+    def deactivate(self, url, name, key, machine, token, *, encoding="utf-8", timeout=15):
+        """Frees the seat machine holds with the key server at url: DELETE
+        /v1/activations, with the machine's token (one whose lease ended
+        serves too) as its proof. Gives the seat freed, or None when the
+        machine held none. The token stays valid offline until its lease
+        ends; the server limits how many seats a license frees so.
+        ActivationRefused when the server refuses, its error "churn_limit"
+        past that limit; OSError when it cannot be reached."""
+        body = dict(_activation_body(name, encoding, key, machine), token=token)
+        reply = _call(url, "DELETE", body, timeout)
+        return reply.get("seat") if reply.get("freed") else None
 
 
 _LICENSE_VERSION = 1
@@ -928,13 +976,15 @@ class Activation:
     "lease_ended" or "invalid"; a genuine token (valid or lease_ended) says
     the license's serial, the seat it holds and lease_end, the minute its
     lease ends, counted from 1970-01-01 00:00 UTC: the first minute in
-    which it no longer holds. What a program does once the lease has ended
+    which it no longer holds; and token, its text as pair text, 132
+    lower-case digits, to store or send. What a program does once the lease has ended
     (ask the server again, allow a grace period, refuse) is its own
     choice."""
     status: str
     serial: typing.Optional[int] = None
     seat: typing.Optional[int] = None
     lease_end: typing.Optional[int] = None
+    token: typing.Optional[str] = None
 
     @property
     def lease_ends(self):
@@ -1030,3 +1080,80 @@ def _platform_id():
             return line
     raise OSError(f"this machine has no id in {' or '.join(_MACHINE_ID_FILES)}: pass the "
                   "program's own as platform_id")
+
+
+class ActivationRefused(Exception):
+    """The key server refused an activation or deactivation: status is the
+    HTTP status, error the server's cause ("license_expired",
+    "churn_limit", ...), reply the whole answer (a dict; empty when it held
+    no JSON)."""
+
+    def __init__(self, status, error, reply):
+        super().__init__(f"the key server refused with {status} {error}")
+        self.status = status
+        self.error = error
+        self.reply = reply
+
+
+class SeatsFull(ActivationRefused):
+    """Every seat of the license is held: seats is their number and active
+    how many are held now. A seat comes free when a machine deactivates or
+    its lease runs out."""
+
+    def __init__(self, status, reply):
+        super().__init__(status, "seats_full", reply)
+        self.seats = reply.get("seats")
+        self.active = reply.get("active")
+
+
+_ACTIVATION_ROUTE = "/v1/activations"
+
+
+def _activation_body(name, encoding, key, machine):
+    """The members every activation call sends: the name as text (bytes are
+    read in encoding), its encoding, the key and the machine's id."""
+    if isinstance(name, (bytes, bytearray)):
+        name = bytes(name).decode(encoding)
+    if not isinstance(name, str) or not isinstance(key, str):
+        raise TypeError("the name and the key are text")
+    "".encode(encoding)
+    return {"name": name, "encoding": encoding, "key": key,
+            "machine": _machine_bytes(machine).hex()}
+
+
+def _call(url, method, body, timeout):
+    """The JSON answer of the key server at url to body on the activation
+    route; ActivationRefused for a refusal."""
+    request = urllib.request.Request(url.rstrip("/") + _ACTIVATION_ROUTE, method=method,
+                                     data=json.dumps(body).encode("utf-8"),
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=timeout) as response:
+            reply = json.loads(response.read())
+    except urllib.error.HTTPError as refusal:
+        try:
+            reply = json.loads(refusal.read())
+        except ValueError:
+            reply = {}
+        reply = reply if isinstance(reply, dict) else {}
+        if refusal.code == 409 and reply.get("error") == "seats_full":
+            raise SeatsFull(refusal.code, reply) from None
+        raise ActivationRefused(refusal.code, reply.get("error"), reply) from None
+    if not isinstance(reply, dict):
+        raise ValueError(f"the key server's answer is no JSON object: {reply!r}")
+    return reply
+
+
+def _write_whole(path, text):
+    """Writes text to path through a file beside it, renamed into place, so
+    that a crash leaves the old token or the new one, never a part."""
+    descriptor, temporary = tempfile.mkstemp(prefix=path.name + ".", dir=path.parent or ".")
+    try:
+        with os.fdopen(descriptor, "w", encoding="ascii") as file:
+            file.write(text)
+            file.flush()
+            os.fsync(file.fileno())
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
