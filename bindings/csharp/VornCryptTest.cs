@@ -1070,10 +1070,10 @@ static class VornCryptTest {
     // bytes each), the machine's id and the whole cooked name (spaces
     // dropped, A-Z lowered).
     static byte[] TokenValue(uint serial, int seat, uint leaseEnd, string keyText, byte[] machine,
-                             byte[] name, byte kind = 0x81) {
+                             byte[] name, byte kind = 0x81, byte spare = 0) {
         var head = new List<byte> { kind, (byte)(serial >> 24), (byte)(serial >> 16), (byte)(serial >> 8),
                                     (byte)serial, (byte)(seat >> 8), (byte)seat, (byte)(leaseEnd >> 24),
-                                    (byte)(leaseEnd >> 16), (byte)(leaseEnd >> 8), (byte)leaseEnd, 0, 0, 0 };
+                                    (byte)(leaseEnd >> 16), (byte)(leaseEnd >> 8), (byte)leaseEnd, 0, 0, spare };
         NumberPair key;
         Native.AssembleKeys(out key, Z(keyText));
         Func<BigNumber, string> hex32 = number => ToHex(number).PadLeft(64, '0');
@@ -1202,6 +1202,41 @@ static class VornCryptTest {
         CheckEqual(TokenStatus(name, key, machine, Signed(new byte[] { 1 }.Concat(value.Take(29)).ToArray()),
                                beforeEnd),
                    "invalid", "a value of 2^240 and more");
+        // Values whose digest matches their head, but whose kind is no
+        // token's or whose zero bytes are not; and tokens genuinely made for
+        // a key whose r is moved up by n or is zero, no license's pair.
+        uint serial = uint.Parse(Field(vector, "serial"));
+        int seat = int.Parse(Field(vector, "seat"));
+        uint leaseEnd = MinuteOf(Field(vector, "lease_ends"));
+        byte[] id = Bytes(machine);
+        CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name)), beforeEnd),
+                   "valid", "the token's value written out");
+        foreach (byte kind in new byte[] { 0x80, 0x01, 0x82, 0x00 }) {
+            CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name, kind)),
+                                   beforeEnd),
+                       "invalid", "a value of kind " + kind);
+        }
+        CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name, 0x81, 1)),
+                               beforeEnd),
+                   "invalid", "a value whose last zero byte is 1");
+        NumberPair keyPair;
+        Native.AssembleKeys(out keyPair, Z(key));
+        BigNumber order = FromHex(Order);
+        int carry = 0;
+        for (int i = 1; i <= 16; ++i) {
+            int sum = keyPair.First.Word[i] + order.Word[i] + carry;
+            keyPair.First.Word[i] = (ushort)sum;
+            carry = sum >> 16;
+        }
+        keyPair.First.Word[0] = 16;
+        string movedUp = Keys.PairText(keyPair);
+        Array.Clear(keyPair.First.Word, 0, 19);
+        string zero = Keys.PairText(keyPair);
+        foreach (string moved in new[] { movedUp, zero }) {
+            CheckEqual(TokenStatus(name, moved, machine, Signed(TokenValue(serial, seat, leaseEnd, moved, id, name)),
+                                   beforeEnd),
+                       "invalid", "a token made for a key of no license: " + moved);
+        }
     }
 
     // Random tokens: one for machine A fails on every machine B one bit
@@ -1224,8 +1259,22 @@ static class VornCryptTest {
             CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end), "lease_ended", "the lease's end");
             CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end.AddSeconds(59)), "lease_ended",
                        "late in the lease's end minute");
-            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end.AddSeconds(-1).ToLocalTime()), "valid",
+            // Local times are times in the host's zone: one half an hour off
+            // the hour, so that a time taken for UTC is another minute.
+            string zone = Environment.GetEnvironmentVariable("TZ");
+            Environment.SetEnvironmentVariable("TZ", "Asia/Kolkata");
+            TimeZoneInfo.ClearCachedData();
+            Check(TimeZoneInfo.Local.BaseUtcOffset == TimeSpan.FromMinutes(330), "a zone 5:30 from UTC");
+            DateTime local = end.ToLocalTime();
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, local.AddSeconds(-1)), "valid",
                        "the second before, as local time");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, local), "lease_ended",
+                       "the lease's end, as local time");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token,
+                                   DateTime.SpecifyKind(local.AddSeconds(-1), DateTimeKind.Unspecified)),
+                       "valid", "the second before, as a time of no kind");
+            Environment.SetEnvironmentVariable("TZ", zone);
+            TimeZoneInfo.ClearCachedData();
             int refused = 0;
             for (int bit = 0; bit < 256; ++bit) {
                 byte[] machineB = (byte[])machineA.Clone();

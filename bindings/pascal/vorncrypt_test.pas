@@ -1374,14 +1374,14 @@ end;
   each), the machine's id and the whole cooked name (spaces dropped, A-Z
   lowered). }
 function TokenValueHex(Serial: UInt32; Seat: UInt16; LeaseEnd: UInt32; const Key: AnsiString;
-  const MachineHex: string; const Name: RawByteString): string;
+  const MachineHex: string; const Name: RawByteString; Kind: Byte = $81; Spare: Byte = 0): string;
 var
   Head, Cooked: string;
   Pair: TNumberPair;
   I: Integer;
 begin
-  Head := LowerCase('81' + IntToHex(Serial, 8) + IntToHex(Seat, 4) + IntToHex(LeaseEnd, 8)) +
-    '000000';
+  Head := LowerCase(IntToHex(Kind, 2) + IntToHex(Serial, 8) + IntToHex(Seat, 4) +
+    IntToHex(LeaseEnd, 8) + '0000' + IntToHex(Spare, 2));
   Check(AssembleKeys(Pair, PAnsiChar(Key)) = 1, 'the key of a token');
   Cooked := '';
   for I := 1 to Length(Name) do
@@ -1521,10 +1521,13 @@ end;
 procedure TestTokenTampering;
 var
   Name, Value, Changed: RawByteString;
-  Key, Machine: AnsiString;
+  Key, Machine, Moved: AnsiString;
   BeforeEnd: TDateTime;
   Bit, Refused, Place: Integer;
   Pair: TNumberPair;
+  Serial, LeaseEnd: UInt32;
+  Seat: UInt16;
+  Kind: Byte;
 begin
   Name := HexBytes(CaseField('activation', 'ascii', 'name_bytes'));
   Key := CaseField('activation', 'ascii', 'key');
@@ -1560,6 +1563,24 @@ begin
   CheckEqual(IntToStr(Refused), '512', 'each bit of the token''s r and s changed');
   CheckEqual(TokenStatus(Name, Key, Machine, Signed(#1 + Copy(Value, 1, 29)), BeforeEnd), 'invalid',
     'a value of 2^240 and more');
+  { Values whose digest matches their head, but whose kind is no token's or
+    whose zero bytes are not; and a token genuinely made for a key whose r
+    is zero, no license's pair. }
+  Serial := StrToInt64(CaseField('activation', 'ascii', 'serial'));
+  Seat := StrToInt(CaseField('activation', 'ascii', 'seat'));
+  LeaseEnd := MinuteOf(CaseField('activation', 'ascii', 'lease_ends'));
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+    Machine, Name))), BeforeEnd), 'valid', 'the token''s value written out');
+  for Kind in [$80, $01, $82, $00] do
+    CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+      Machine, Name, Kind))), BeforeEnd), 'invalid', 'a value of kind ' + IntToStr(Kind));
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+    Machine, Name, $81, 1))), BeforeEnd), 'invalid', 'a value whose last zero byte is 1');
+  Check(AssembleKeys(Pair, PAnsiChar(Key)) = 1, 'the key''s pair');
+  FillChar(Pair.First, SizeOf(Pair.First), 0);
+  Moved := PairText(Pair);
+  CheckEqual(TokenStatus(Name, Moved, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Moved,
+    Machine, Name))), BeforeEnd), 'invalid', 'a token made for a key whose r is zero');
 end;
 
 { Random tokens: one for machine A fails on every machine B one bit away;

@@ -1615,6 +1615,15 @@ def test_every_bit_of_a_token_flipped_fails(library):
         assert check(library.pair_text((r, s ^ 1 << bit))) == "invalid", ("s", bit)
     # Above 2**240 (and below ORDER), where no token's value lies.
     assert check(signed_value(library, 2**240 + (value >> 16))) == "invalid"
+    # Values whose digest matches their head, but whose kind is no token's
+    # or whose three zero bytes are not.
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]), library.assemble_keys(key),
+             bytes.fromhex(machine), name)
+    assert check(signed_value(library, token_value(*facts))) == "valid"
+    for change in [dict(kind=0x80), dict(kind=0x01), dict(kind=0x82), dict(kind=0x00),
+                   dict(spare=b"\0\0\1"), dict(spare=b"\x80\0\0"), dict(spare=b"\0\xff\0")]:
+        assert check(signed_value(library, token_value(*facts, **change))) == "invalid", change
 
 
 def test_a_token_for_machine_a_fails_on_machine_b(library, rng):
@@ -1690,10 +1699,16 @@ def test_what_is_no_token_name_key_or_public_key_checks_invalid(library):
     r, s = library.assemble_keys(token)
     for moved in (r + ORDER, s), (r, s + ORDER), (0, s):
         assert check(token=library.pair_text(moved)) == "invalid", moved
-    # The key's pair is held to the same rule: its r moved up by ORDER
-    # reads as another key.
+    # The key's pair is held to the same rule, even under a token genuinely
+    # made for it: r moved up by ORDER, or zero, is no license's pair.
     r, s = library.assemble_keys(key)
-    assert check(key=library.pair_text((r + ORDER, s))) == "invalid"
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]))
+    for moved in (r + ORDER, s), (0, s), (r, s + ORDER):
+        made_for_it = signed_value(library, token_value(*facts, moved, bytes.fromhex(machine), name))
+        assert check(key=library.pair_text(moved), token=made_for_it) == "invalid", moved
+    assert check(token=signed_value(library, token_value(*facts, (r, s), bytes.fromhex(machine),
+                                                         name))) == "valid"
 
 
 @pytest.mark.parametrize("machine, error", [
@@ -2112,3 +2127,30 @@ def test_the_csharp_client_activates_against_the_key_server(library, key_server,
     assert activate("0" * 64)[0].startswith("seats_full")
     assert csharp_online("--activate", server.url, public, "utf-8", "Zoë Ångström",
                          "not a key", a, str(tmp_path / "x")) == ["refused 403 invalid_key"]
+
+
+def test_the_csharp_client_never_stores_an_answer_that_is_no_valid_token(library, tmp_path):
+    name, key, machine, _ = vector_case(ACTIVATIONS["ascii"])
+    lease_end = int(time.time()) // 60 + 60
+    pair = library.assemble_keys(key)
+    token_for = lambda machine, lease_end=lease_end: signed_value(library, token_value(
+        1, 1, lease_end, pair, bytes.fromhex(machine), name))
+    answer = lambda token: (200, json.dumps({"token": token, "seat": 1}).encode())
+    other = ACTIVATIONS["ascii"]["other_machine"][0][0]
+    good = token_for(machine)
+    stand_in = StandIn([answer(token_for(other)), answer(token_for(machine, lease_end - 61)),
+                        (200, b"[]"), (503, b"busy"), answer(good)])
+    stored = tmp_path / "token"
+    activate = lambda: csharp_online("--activate", stand_in.url, f"{PUBLIC:x}", "utf-8",
+                                     "Ada Lovelace", key, machine, str(stored))
+    try:
+        for wrong in "Invalid", "LeaseEnded", "no token|no JSON object":
+            [answer_line] = activate()
+            assert re.match(f"wrong .*({wrong})", answer_line), answer_line
+            assert list(tmp_path.iterdir()) == []
+        assert activate() == ["refused 503 "]
+        assert activate() == [f"valid 1 1 {lease_end}"] and stored.read_text() == good + "\n"
+    finally:
+        stand_in.stop()
+    assert stand_in.requests[0] == ("POST", "/v1/activations", {
+        "name": "Ada Lovelace", "encoding": "utf-8", "key": key, "machine": machine})

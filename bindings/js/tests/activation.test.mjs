@@ -44,9 +44,10 @@ const cookedHere = (name) => Uint8Array.from([...name].filter((c) => c !== 0x20)
 // own SHA-256: kind, serial, seat, lease end and three zero bytes, then the
 // first half of SHA-256 over the domain text, those 14 bytes, the key's r
 // and s (32 bytes each), the machine's id and the whole cooked name.
-function tokenValue({ serial, seat, leaseEnd }, key, machine, name) {
+function tokenValue({ serial, seat, leaseEnd }, key, machine, name, { kind = 0x81, spare = 0 } = {}) {
     const head = new DataView(new ArrayBuffer(14));
-    head.setUint8(0, 0x81);
+    head.setUint8(0, kind);
+    head.setUint8(13, spare);
     head.setUint32(1, serial);
     head.setUint16(5, seat);
     head.setUint32(7, leaseEnd);
@@ -140,6 +141,22 @@ test("every bit of a token flipped fails: of its value under a genuine signature
     }
     // Above 2^240 (and below ORDER), where no token's value lies.
     assert.equal(await status(name, key, machine, signed((1n << 240n) + (value >> 16n)), beforeEnd), "invalid");
+    // Values whose digest matches their head, but whose kind is no token's
+    // or whose zero bytes are not; and tokens genuinely made for a key whose
+    // r is zero or moved up by ORDER, no license's pair.
+    const id = hexBytes(machine);
+    assert.equal(await status(name, key, machine, signed(tokenValue(facts, key, id, name)), beforeEnd), "valid");
+    for (const change of [{ kind: 0x80 }, { kind: 0x01 }, { kind: 0x82 }, { kind: 0 }, { spare: 1 }, { spare: 0x80 }]) {
+        assert.equal(await status(name, key, machine, signed(tokenValue(facts, key, id, name, change)), beforeEnd),
+            "invalid", JSON.stringify(change));
+    }
+    const { ORDER } = await import(pathToFileURL(join(packageFolder, "index.js")).href);
+    const keyPair = library.assembleKeys(key);
+    for (const moved of [{ r: 0n, s: keyPair.s }, { r: keyPair.r + ORDER, s: keyPair.s }]) {
+        const movedKey = library.pairText(moved);
+        assert.equal(await status(name, movedKey, machine, signed(tokenValue(facts, movedKey, id, name)), beforeEnd),
+            "invalid", movedKey);
+    }
 });
 
 test("a token for machine A fails on every machine one bit away, and holds until the minute its lease ends", async () => {
