@@ -216,6 +216,21 @@ def test_the_churn_limit_refuses_deactivations_and_counts_them(tmp_path):
         server.stop()
 
 
+def test_the_default_churn_limit_is_three_in_a_lease(tmp_path):
+    vendor, server = start(tmp_path, "--lease", "2h")
+    try:
+        key, _ = license_key(server, "Ada", 1)
+        statuses = []
+        for n in range(4):
+            token = activation(server.port, "Ada", key, machine(n)).json()["token"]
+            reply = activation(server.port, "Ada", key, machine(n), token=token)
+            statuses.append(reply.status)
+        assert statuses == [200, 200, 200, 429]
+        assert int(reply.headers["retry-after"]) in range(7200 - 5, 7202)  # the lease's period
+    finally:
+        server.stop()
+
+
 def race(port, name, key, machines):
     """Every machine activates at once, each on the port port(machine)
     gives, or on port; the replies by machine."""
