@@ -15,7 +15,7 @@ import time
 
 import pytest
 
-from server_support import (REQUEST_SECONDS, SERVER, Server, Vendor, activation, license_key,
+from server_support import (REQUEST_SECONDS, SERVER, TOOL, Server, Vendor, activation, license_key,
                             machine, minute_of, request, request_text, token_check, until)
 
 sys.path.insert(0, os.environ["VORNCRYPT_PYTHON_BINDING"])
@@ -92,6 +92,65 @@ def test_two_seats_on_two_machines_a_third_refused_until_one_is_deactivated(tmp_
         server.stop()
 
 
+def tool(*words, stdin=None):
+    run = subprocess.run([TOOL, *words], capture_output=True, text=True, input=stdin,
+                         timeout=REQUEST_SECONDS)
+    return run.returncode, run.stdout.strip(), run.stderr.strip()
+
+
+def test_the_tool_activates_two_machines_is_refused_a_third_and_checks_each_offline(tmp_path):
+    vendor, server = start(tmp_path)
+    try:
+        key, serial = license_key(server, "Ada Lovelace", 2)
+        url = f"http://127.0.0.1:{server.port}"
+        tokens = {}
+        for n in (1, 2):
+            status, tokens[n], error = tool("activate", "--machine", machine(n), url,
+                                            "Ada Lovelace", key)
+            assert status == 0 and len(tokens[n]) == 132, error
+        status, _, error = tool("activate", "--machine", machine(3), url, "Ada Lovelace", key)
+        assert status == 1 and "seats_full" in error and "(2 of 2 held)" in error, error
+        for n in (1, 2):
+            status, line, _ = tool("activation", "check", "--machine", machine(n), vendor.public,
+                                   "Ada Lovelace", key, tokens[n])
+            assert status == 0 and line.startswith(f"valid serial={serial} seat={n} "), line
+            status, line, _ = tool("activation", "check", "--machine", machine(3 - n),
+                                   vendor.public, "Ada Lovelace", key, tokens[n])
+            assert (status, line) == (1, "invalid")
+        status, line, _ = tool("deactivate", "--machine", machine(1), url, "Ada Lovelace", key,
+                               tokens[1])
+        assert (status, line) == (0, "freed seat 1")
+        status, line, _ = tool("activate", "--json", "--machine", machine(3), url, "Ada Lovelace",
+                               key)
+        assert status == 0 and json.loads(line)["seat"] == 1
+        # And by request text, with no network: the fourth is refused, the
+        # seat counted as any other's.
+        status, text, _ = tool("activation", "request", "--machine", machine(4), "Ada Lovelace",
+                               key)
+        assert status == 0
+        server.stop()
+        answered = subprocess.run([SERVER, "activate-offline", "--key", vendor.key, "--db",
+                                   f"sqlite:{tmp_path}/keys.db"], input=text + "\n",
+                                  capture_output=True, text=True, timeout=REQUEST_SECONDS)
+        assert answered.returncode == 1 and "seats_full" in answered.stderr, answered.stderr
+        server.start()
+        url = f"http://127.0.0.1:{server.port}"
+        status, line, _ = tool("deactivate", "--machine", machine(3), url, "Ada Lovelace", key,
+                               json.loads(tool("activate", "--json", "--machine", machine(3), url,
+                                               "Ada Lovelace", key)[1])["token"])
+        assert status == 0
+        server.stop()
+        answered = subprocess.run([SERVER, "activate-offline", "--key", vendor.key, "--db",
+                                   f"sqlite:{tmp_path}/keys.db"], input=text + "\n",
+                                  capture_output=True, text=True, timeout=REQUEST_SECONDS)
+        assert answered.returncode == 0, answered.stderr
+        status, line, _ = tool("activation", "check", "--machine", machine(4), vendor.public,
+                               "Ada Lovelace", key, answered.stdout.strip())
+        assert status == 0 and f"serial={serial}" in line, line
+    finally:
+        server.stop()
+
+
 def test_renewal_from_the_same_machine_keeps_its_seat_and_takes_no_second(tmp_path):
     vendor, server = start(tmp_path)
     try:
@@ -153,6 +212,21 @@ def test_the_churn_limit_refuses_deactivations_and_counts_them(tmp_path):
         assert server.admin("DELETE", f"/v1/licenses/{serial}/activations/{machine(2)}").json() \
             == {"freed": True}
         assert held(server, serial) == {}
+    finally:
+        server.stop()
+
+
+def test_the_default_churn_limit_is_three_in_a_lease(tmp_path):
+    vendor, server = start(tmp_path, "--lease", "2h")
+    try:
+        key, _ = license_key(server, "Ada", 1)
+        statuses = []
+        for n in range(4):
+            token = activation(server.port, "Ada", key, machine(n)).json()["token"]
+            reply = activation(server.port, "Ada", key, machine(n), token=token)
+            statuses.append(reply.status)
+        assert statuses == [200, 200, 200, 429]
+        assert int(reply.headers["retry-after"]) in range(7200 - 5, 7202)  # the lease's period
     finally:
         server.stop()
 

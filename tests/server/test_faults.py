@@ -167,7 +167,7 @@ def test_a_full_disk_answers_503_keeps_no_half_order_and_serves_when_room_return
 
 
 LICENSES = 4
-SEATS_EACH = 10
+SEATS_EACH = 2000  # more than the kills last, at the rate this machine takes
 
 
 def test_kill_9_amid_activations_holds_no_seat_twice_and_gives_no_token_without_one(tmp_path):
@@ -182,17 +182,18 @@ def test_kill_9_amid_activations_holds_no_seat_twice_and_gives_no_token_without_
     killing = threading.Event()
     killing.set()
 
-    # Each machine activates (and renews) its license for as long as the
-    # kills go on, each attempt until it is answered.
+    # Each client activates machines of its own, each once and until it is
+    # answered, for as long as the kills go on: a seat whose record was
+    # lost would be given to the next machine, and no renewal mends it.
     def client(number):
         key, serial = licenses[number % LICENSES]
-        for attempt in range(MOST_ORDERS_EACH):
+        for attempt in range(MOST_ORDERS_EACH * 10):
             if not killing.is_set() and attempt > 0:
                 break
+            machine_id = machine(number * 100_000 + attempt)
             while time.monotonic() < deadline:
                 try:
-                    reply = activation(port, f"Customer {number % LICENSES}", key,
-                                       machine(number))
+                    reply = activation(port, f"Customer {number % LICENSES}", key, machine_id)
                 except OSError:
                     reply = None  # the server is down; try again
                 if reply is not None and reply.status in (200, 409):
@@ -202,7 +203,7 @@ def test_kill_9_amid_activations_holds_no_seat_twice_and_gives_no_token_without_
             if reply is not None and reply.status == 200:
                 answer = reply.json()
                 with lock:
-                    tokens.append((serial, machine(number), answer["seat"],
+                    tokens.append((serial, machine_id, answer["seat"],
                                    minute_of(answer["lease_ends"])))
 
     threads = [threading.Thread(target=client, args=(i,)) for i in range(CLIENTS)]
@@ -216,6 +217,15 @@ def test_kill_9_amid_activations_holds_no_seat_twice_and_gives_no_token_without_
             of = [row for row in rows if row[0] == serial]
             assert len({row[2] for row in of}) == len(of) == len({row[1] for row in of})
             assert all(1 <= row[2] <= SEATS_EACH for row in of) and len(of) <= SEATS_EACH
+        # Every token's lease still holds, so no seat went to two machines
+        # and no license gave more machines tokens than it has seats.
+        holders = {}
+        for serial, machine_id, seat, _ in tokens:
+            holders.setdefault((serial, seat), set()).add(machine_id)
+        shared = {place: held for place, held in holders.items() if len(held) > 1}
+        assert not shared, f"seats given to two machines: {list(shared.items())[:3]}"
+        for serial in {serial for _, serial in licenses}:
+            assert len({t[1] for t in tokens if t[0] == serial}) <= SEATS_EACH
         # Every token given has its seat on record, with a lease as long.
         on_record = {(row[0], row[1], row[2]): row[3] for row in rows}
         missing = [t for t in tokens if on_record.get(t[:3], -1) < t[3]]

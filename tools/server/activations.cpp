@@ -4,6 +4,7 @@
 
 #include "activation_request.h"
 #include "admin.h"
+#include "calendar.h"
 #include "key_items.h"
 #include "secrets.h"
 

@@ -37,8 +37,6 @@ int64_t Now();
 
 // 2026-12-25T09:00:00Z.
 std::string FormatTime(int64_t seconds);
-// 2026-12-25T09:00Z, of minutes since 1970.
-std::string FormatMinute(int64_t minutes);
 
 // The answer when a transaction could not be committed: 503, with the
 // time to come back.

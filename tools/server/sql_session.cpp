@@ -178,7 +178,7 @@ std::vector<ActivationRecord> SqlTransaction::Activations(uint32_t serial) {
 
 void SqlTransaction::SaveActivation(const ActivationRecord& activation) {
     const int64_t serial = activation.serial, seat = activation.seat;
-    session_.Run(sql::kFreeSeat, {serial, seat, activation.machine});
+    session_.Run(sql::kFreeSeat, {serial, seat, activation.machine, activation.renewed / 60});
     session_.Run(sql::kSaveActivation, {serial, activation.machine, seat, activation.first,
                                         activation.renewed, activation.lease_end});
 }

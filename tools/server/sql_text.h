@@ -49,9 +49,11 @@ constexpr const char kActivations[] =
     "SELECT serial, machine, seat, first_activated, last_renewed, lease_end FROM activations "
     "WHERE serial = $1 ORDER BY seat";
 // A seat whose lease ran out goes to the next machine: its record is
-// replaced, as the same machine's is renewed.
+// replaced, as the same machine's is renewed. One whose lease holds is
+// never taken so: the insert after it then fails on the seat instead.
 constexpr const char kFreeSeat[] =
-    "DELETE FROM activations WHERE serial = $1 AND seat = $2 AND machine <> $3";
+    "DELETE FROM activations WHERE serial = $1 AND seat = $2 AND machine <> $3 "
+    "AND lease_end <= $4";
 constexpr const char kSaveActivation[] =
     "INSERT INTO activations (serial, machine, seat, first_activated, last_renewed, lease_end) "
     "VALUES ($1, $2, $3, $4, $5, $6) ON CONFLICT (serial, machine) DO UPDATE SET "
