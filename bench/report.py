@@ -194,7 +194,7 @@ def print_licenses(path):
 TOKEN_TARGET = 1.5
 
 
-def print_tokens(times, license_rates):
+def print_tokens(times, license_rates, wasm_timings):
     print("| a check | license key | activation token | token ÷ license | target |")
     print("|---|---|---|---|---|")
     license, token = times["Helper/LicenseCheck"], times["Helper/TokenCheck"]
@@ -204,6 +204,11 @@ def print_tokens(times, license_rates):
         per = read_timings(license_rates)
         license, token = per["vorncrypt/license-verify-one"], per["vorncrypt/token-check-one"]
         print(f"| the tool, a process a check (verify, activation check) | {readable(license)} | "
+              f"{readable(token)} | {token / license:.2f} | {verdict(token / license, TOKEN_TARGET)} |")
+    node = read_timings(wasm_timings) if wasm_timings else {}
+    if "VornCrypt/TokenCheck" in node:
+        license, token = node["VornCrypt/LicenseCheck"], node["VornCrypt/TokenCheck"]
+        print(f"| the JavaScript package in node (checkLicense, checkActivation) | {readable(license)} | "
               f"{readable(token)} | {token / license:.2f} | {verdict(token / license, TOKEN_TARGET)} |")
 
 
@@ -235,7 +240,7 @@ def main(results, dll32_timings=None, dll64_timings=None, wasm_timings=None, iss
         print_licenses(license_rates)
     if "Helper/TokenCheck" in times:
         print()
-        print_tokens(times, license_rates)
+        print_tokens(times, license_rates, wasm_timings)
 
 
 if __name__ == "__main__":

@@ -32,6 +32,7 @@ import json
 import os
 import secrets
 import stat
+import struct
 import sys
 import sysconfig
 import tempfile
@@ -772,7 +773,7 @@ class Library:
         return Activation("valid" if minute < lease_end else "lease_ended",
                           serial=int.from_bytes(head[1:5], "big"),
                           seat=int.from_bytes(head[5:7], "big"), lease_end=lease_end,
-                          token=self.pair_text(pair))
+                          token=_pair_text(*pair))
 
     # Online activation: the key server's routes through urllib. The
     # server counts a license's seats and signs a token for the machine.
@@ -1002,6 +1003,14 @@ def _token_digest(head, key_pair, machine, cooked_name):
     r, s = key_pair
     return hashlib.sha256(_TOKEN_DOMAIN + head + r.to_bytes(32, "big") + s.to_bytes(32, "big")
                           + machine + cooked_name).digest()[:16]
+
+
+def _pair_text(r, s):
+    """pair_text of a pair read from text, both numbers below 2**256: each
+    as the count 10 and its 16 words, least significant first, without the
+    records pair_text checks its input through."""
+    return "".join("10" + "".join(f"{word:04x}" for word in struct.unpack(
+        "<16H", number.to_bytes(32, "little"))) for number in (s, r))
 
 
 def _machine_bytes(machine):
