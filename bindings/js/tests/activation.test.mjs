@@ -10,7 +10,8 @@ import { mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "no
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { VornCrypt, knownAnswers, knownLines, nativeBin, packageFolder, randomBigInt } from "./support.mjs";
+import { VornCrypt, knownAnswers, knownLines, nativeBin, packageFolder, randomBigInt, tokenValueOf }
+    from "./support.mjs";
 
 const { machineId } = await import(pathToFileURL(join(packageFolder, "index.js")).href);
 const { MACHINE_ID_FILES } = await import(pathToFileURL(join(packageFolder, "machine_node.js")).href);
@@ -33,31 +34,7 @@ const hexOf = (bytes) => Buffer.from(bytes).toString("hex");
 const minuteOf = (text) => Date.parse(text) / 60000;
 const atMinute = (minute) => new Date(minute * 60000);
 const signed = (value) => library.pairText(library.signFresh(d, value));
-const bytes32 = (number) => hexBytes(number.toString(16).padStart(64, "0"));
-
-// The whole cooked name, written out here from its rule: spaces dropped,
-// A-Z lowered, every other byte kept.
-const cookedHere = (name) => Uint8Array.from([...name].filter((c) => c !== 0x20).map((c) =>
-    (c >= 0x41 && c <= 0x5a ? c + 0x20 : c)));
-
-// The value a token signs, written out here from the format with node's
-// own SHA-256: kind, serial, seat, lease end and three zero bytes, then the
-// first half of SHA-256 over the domain text, those 14 bytes, the key's r
-// and s (32 bytes each), the machine's id and the whole cooked name.
-function tokenValue({ serial, seat, leaseEnd }, key, machine, name, { kind = 0x81, spare = 0 } = {}) {
-    const head = new DataView(new ArrayBuffer(14));
-    head.setUint8(0, kind);
-    head.setUint8(13, spare);
-    head.setUint32(1, serial);
-    head.setUint16(5, seat);
-    head.setUint32(7, leaseEnd);
-    const headBytes = new Uint8Array(head.buffer);
-    const { r, s } = library.assembleKeys(library.cookKey(key));
-    const digest = createHash("sha256").update("VornCrypt activation token\0").update(headBytes)
-        .update(bytes32(r)).update(bytes32(s)).update(machine).update(cookedHere(name)).digest().subarray(0, 16);
-    return BigInt("0x" + hexOf(headBytes) + hexOf(digest));
-}
-
+const tokenValue = (...parts) => tokenValueOf(library, ...parts);
 const machineIdHere = (product, platform) => createHash("sha256").update("VornCrypt machine id\0")
     .update(Uint8Array.of(product >> 8, product & 0xff)).update(platform).digest("hex");
 
