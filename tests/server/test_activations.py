@@ -43,9 +43,10 @@ def now_minute():
 
 
 def held(server, serial):
+    """The seats whose lease holds, by machine, as the admin sees them."""
     reply = server.admin("GET", f"/v1/licenses/{serial}/activations")
     assert reply.status == 200, reply.body
-    return {a["machine"]: a for a in reply.json()["activations"]}
+    return {a["machine"]: a for a in reply.json()["activations"] if a["active"]}
 
 
 def test_two_seats_on_two_machines_a_third_refused_until_one_is_deactivated(tmp_path, library):

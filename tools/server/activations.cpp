@@ -114,24 +114,6 @@ HttpResponse CheckLicense(ServerContext& context, const HttpRequest* request, co
     return {0, {}, {}, {}, {}};
 }
 
-// The lowest seat of 1 .. seats that no lease holds at the minute; 0
-// when every one is held.
-int FreeSeat(const std::vector<ActivationRecord>& records, int seats, int64_t minute,
-             int& active) {
-    std::vector<bool> held(static_cast<size_t>(seats) + 1, false);
-    active = 0;
-    for (const ActivationRecord& record : records) {
-        if (record.lease_end <= minute) continue;
-        ++active;
-        if (record.seat >= 1 && record.seat <= seats) held[static_cast<size_t>(record.seat)] = true;
-    }
-    if (active >= seats) return 0;
-    for (int seat = 1; seat <= seats; ++seat) {
-        if (!held[static_cast<size_t>(seat)]) return seat;
-    }
-    return 0;
-}
-
 std::string SignToken(ServerContext& context, const Ask& ask, const ActivationRecord& record,
                       std::string& token) {
     const VornCryptActivation facts{record.serial, static_cast<uint16_t>(record.seat),
@@ -165,21 +147,19 @@ HttpResponse Activate(ServerContext& context, const HttpRequest* request, const 
     int active = 0;
     bool renewed = false;
     const StorageOutcome outcome = context.storage.Write([&](Transaction& transaction) {
-        renewed = false;
         if (transaction.Revoked(fields.serial)) {
             result = Result::kRevoked;
             return false;
         }
-        transaction.LockSeats(fields.serial);
-        const std::vector<ActivationRecord> records = transaction.Activations(fields.serial);
+        const int next = transaction.LockSeats(fields.serial);
         granted = ActivationRecord{};
-        for (const ActivationRecord& record : records) {
-            if (record.machine == ask.machine) granted = record;
-        }
-        renewed = granted.seat != 0;
+        renewed = transaction.ActivationOf(fields.serial, ask.machine, granted);
         if (!renewed) {
-            granted.seat = FreeSeat(records, fields.seats, minute, active);
+            // A seat whose lease ended, else one never given.
+            granted.seat = transaction.EndedSeat(fields.serial, fields.seats, minute);
+            if (granted.seat == 0 && next <= fields.seats) granted.seat = next;
             if (granted.seat == 0) {
+                active = transaction.HeldSeats(fields.serial, minute);
                 result = Result::kFull;
                 return false;
             }
@@ -189,7 +169,7 @@ HttpResponse Activate(ServerContext& context, const HttpRequest* request, const 
         }
         granted.renewed = now;
         granted.lease_end = (now + context.activations.lease_minutes * 60 + 59) / 60;
-        transaction.SaveActivation(granted);
+        transaction.SaveActivation(granted, minute);
         result = Result::kGranted;
         return true;
     });
@@ -278,28 +258,27 @@ HttpResponse DeactivateRoute(ServerContext& context, const HttpRequest& request)
     const StorageOutcome outcome = context.storage.Write([&](Transaction& transaction) {
         transaction.LockSeats(fields.serial);
         result = Result::kNone;
-        for (const ActivationRecord& record : transaction.Activations(fields.serial)) {
-            if (record.machine != ask.machine) continue;
-            seat = record.seat;
-            // Only a seat whose lease holds counts against the limit: one
-            // that ran out frees nothing a token still holds.
-            const bool active = record.lease_end > minute;
-            if (active) {
-                const std::vector<int64_t> recent =
-                    transaction.Deactivations(fields.serial, now - settings.churn_seconds);
-                if (static_cast<int64_t>(recent.size()) >= settings.churn_limit) {
-                    const size_t oldest = recent.size() - static_cast<size_t>(settings.churn_limit);
-                    retry_after = settings.churn_limit == 0
-                                      ? settings.churn_seconds
-                                      : recent[oldest] + settings.churn_seconds - now + 1;
-                    result = Result::kChurn;
-                    return false;
-                }
-                transaction.RecordDeactivation(fields.serial, now);
-            }
-            transaction.RemoveActivation(fields.serial, ask.machine);
-            result = Result::kFreed;
+        ActivationRecord record;
+        // Only a seat whose lease holds is freed, and counts against the
+        // limit: one that ran out frees nothing a token still holds.
+        if (!transaction.ActivationOf(fields.serial, ask.machine, record) ||
+            record.lease_end <= minute) {
+            return true;
         }
+        seat = record.seat;
+        const std::vector<int64_t> recent =
+            transaction.Deactivations(fields.serial, now - settings.churn_seconds);
+        if (static_cast<int64_t>(recent.size()) >= settings.churn_limit) {
+            const size_t oldest = recent.size() - static_cast<size_t>(settings.churn_limit);
+            retry_after = settings.churn_limit == 0
+                              ? settings.churn_seconds
+                              : recent[oldest] + settings.churn_seconds - now + 1;
+            result = Result::kChurn;
+            return false;
+        }
+        transaction.RecordDeactivation(fields.serial, now);
+        transaction.EndLease(fields.serial, ask.machine, minute);
+        result = Result::kFreed;
         return true;
     });
     if (outcome == StorageOutcome::kUnavailable || outcome == StorageOutcome::kFull) {
@@ -370,15 +349,18 @@ HttpResponse FreeSeatRoute(ServerContext& context, const HttpRequest& request,
     refused = TakeMachine(machine_text, ask);
     if (refused.status != 0) return refused;
     bool freed = false;
+    const int64_t minute = Now() / 60;
     const StorageOutcome outcome = context.storage.Write([&](Transaction& transaction) {
         transaction.LockSeats(serial);
-        freed = transaction.RemoveActivation(serial, ask.machine);
+        freed = transaction.EndLease(serial, ask.machine, minute);
         return freed;
     });
     if (outcome == StorageOutcome::kUnavailable || outcome == StorageOutcome::kFull) {
         return StorageFailure(context, outcome);
     }
-    if (!freed) return ErrorResponse(404, "no_such_activation", "the machine holds no seat of it");
+    if (!freed) {
+        return ErrorResponse(404, "no_such_activation", "the machine holds no seat of it now");
+    }
     nlohmann::ordered_json json;
     json["freed"] = true;
     return Json(200, json);

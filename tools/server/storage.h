@@ -102,13 +102,24 @@ public:
     virtual bool Revoked(uint32_t serial) = 0;
     // Holds the license's seats against other writers to the end of the
     // transaction, so that two activations of one license never count
-    // its seats at once.
-    virtual void LockSeats(uint32_t serial) = 0;
+    // its seats at once; the seat after the last it ever gave (1 for a
+    // license never activated).
+    virtual int LockSeats(uint32_t serial) = 0;
+    // Every record of the license's seats, those whose lease ended too.
     virtual std::vector<ActivationRecord> Activations(uint32_t serial) = 0;
-    // A new record, or the renewal of the record of its machine.
-    virtual void SaveActivation(const ActivationRecord& activation) = 0;
-    // False when the machine held no seat of the license.
-    virtual bool RemoveActivation(uint32_t serial, const std::string& machine) = 0;
+    // The machine's record of the license; false when it has none.
+    virtual bool ActivationOf(uint32_t serial, const std::string& machine,
+                              ActivationRecord& activation) = 0;
+    // A seat of 1 .. seats whose lease ended before minute; 0 for none.
+    virtual int EndedSeat(uint32_t serial, int seats, int64_t minute) = 0;
+    // The seats whose lease holds at minute.
+    virtual int HeldSeats(uint32_t serial, int64_t minute) = 0;
+    // The machine's own record renewed, the ended seat of another machine
+    // taken over, or the seat after the last (LockSeats's) given.
+    virtual void SaveActivation(const ActivationRecord& activation, int64_t minute) = 0;
+    // Ends the machine's lease at once, its seat free for another; false
+    // when it holds none whose lease holds at minute.
+    virtual bool EndLease(uint32_t serial, const std::string& machine, int64_t minute) = 0;
     virtual void RecordDeactivation(uint32_t serial, int64_t at) = 0;
     // The deactivations of the license at or after since, oldest first.
     virtual std::vector<int64_t> Deactivations(uint32_t serial, int64_t since) = 0;
