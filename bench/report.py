@@ -189,6 +189,29 @@ def print_licenses(path):
               f"{verdict(ratio, LICENSE_TARGET)} |")
 
 
+# A token is checked beside its license at every start of a program: its
+# check may cost at most this many times the license's.
+TOKEN_TARGET = 1.5
+
+
+def print_tokens(times, license_rates, wasm_timings):
+    print("| a check | license key | activation token | token ÷ license | target |")
+    print("|---|---|---|---|---|")
+    license, token = times["Helper/LicenseCheck"], times["Helper/TokenCheck"]
+    print(f"| the C helper, in the program | {readable(license)} | {readable(token)} | "
+          f"{token / license:.2f} | {verdict(token / license, TOKEN_TARGET)} |")
+    if license_rates:
+        per = read_timings(license_rates)
+        license, token = per["vorncrypt/license-verify-one"], per["vorncrypt/token-check-one"]
+        print(f"| the tool, a process a check (verify, activation check) | {readable(license)} | "
+              f"{readable(token)} | {token / license:.2f} | {verdict(token / license, TOKEN_TARGET)} |")
+    node = read_timings(wasm_timings) if wasm_timings else {}
+    if "VornCrypt/TokenCheck" in node:
+        license, token = node["VornCrypt/LicenseCheck"], node["VornCrypt/TokenCheck"]
+        print(f"| the JavaScript package in node (checkLicense, checkActivation) | {readable(license)} | "
+              f"{readable(token)} | {token / license:.2f} | {verdict(token / license, TOKEN_TARGET)} |")
+
+
 def main(results, dll32_timings=None, dll64_timings=None, wasm_timings=None, issuing_rates=None,
          license_rates=None):
     with open(results) as file:
@@ -215,6 +238,9 @@ def main(results, dll32_timings=None, dll64_timings=None, wasm_timings=None, iss
     if license_rates:
         print()
         print_licenses(license_rates)
+    if "Helper/TokenCheck" in times:
+        print()
+        print_tokens(times, license_rates, wasm_timings)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 -- wrk's side of bench/server_rate.py: each connection sends orders that
 -- were signed in advance, one a line of the file named by the first
 -- argument as "SIGNATURE<TAB>BODY", each once; the threads take the lines
--- in turn. At the end it prints one line of JSON: the requests, the
+-- in turn. With a third argument, the lines go to that path instead, and
+-- a line with no signature before its tab (an activation) sends none. At the end it prints one line of JSON: the requests, the
 -- answers that were not 200, and the latencies' p50 and p99 in
 -- microseconds.
 local threads = {}
@@ -15,15 +16,16 @@ end
 
 function init(args)
     local count = tonumber(args[2])
+    local path = args[3] or "/v1/orders"
     requests = {}
     failed = 0
     local line_number = 0
     for line in io.lines(args[1]) do
         if line_number % count == number then
             local tab = line:find("\t", 1, true)
-            local headers = {["VornCrypt-Signature"] = line:sub(1, tab - 1),
-                             ["Content-Type"] = "application/json"}
-            table.insert(requests, wrk.format("POST", "/v1/orders", headers, line:sub(tab + 1)))
+            local headers = {["Content-Type"] = "application/json"}
+            if tab > 1 then headers["VornCrypt-Signature"] = line:sub(1, tab - 1) end
+            table.insert(requests, wrk.format("POST", path, headers, line:sub(tab + 1)))
         end
         line_number = line_number + 1
     end

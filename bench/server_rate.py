@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The key server's rate over loopback: wrk keeps 64 connections sending
 single-key orders, signed in advance (so that the client spends next to
-nothing on each), to a server on SQLite and to one on PostgreSQL, each
-beside the same database's own commit rate measured in the same run at
-the same durability: a loop of one insert and commit (SQLite in WAL with
+nothing on each), and then activations of 64 licenses, each by machines
+of their own, to a server on SQLite and to one on PostgreSQL, each beside
+the same database's own commit rate measured in the same run at the same
+durability: a loop of one insert and commit (SQLite in WAL with
 synchronous=FULL; PostgreSQL through pgbench, one client, fsync and
 synchronous_commit on). The four measures go round in turn, so that a
 slow spell of this shared machine falls on all, and each figure is their
@@ -49,19 +50,50 @@ def signed_orders(path, secret, count, tag):
             out.write(f"t={t},v1={mac}\t{body}\n")
 
 
-def load(server, folder, seconds, tag):
-    orders = os.path.join(folder, "orders.txt")
-    signed_orders(orders, server.vendor.secret, seconds * MOST_PER_SECOND, tag)
+LICENSES = 64
+
+
+def licenses(vendor, tool):
+    """LICENSES licenses of every seat, issued in bulk: (name, key) each."""
+    requests = "".join(json.dumps({"name": f"Customer {n}", "serial": 1_000_000 + n}) + "\n"
+                       for n in range(LICENSES))
+    run = subprocess.run([tool, "sign", "--license", "--product", "1", "--seats", "65535",
+                          vendor.key, "-"], input=requests, capture_output=True, text=True,
+                         check=True)
+    return [(issued["name"], issued["key"]) for issued in map(json.loads, run.stdout.splitlines())]
+
+
+def activations(path, keys, count, tag):
+    """count activations, each of a machine of its own, the licenses in turn,
+    as lines of TAB BODY."""
+    with open(path, "w") as out:
+        for n in range(count):
+            name, key = keys[n % len(keys)]
+            machine = hashlib.sha256(f"{tag} {n}".encode()).hexdigest()
+            body = json.dumps({"name": name, "key": key, "machine": machine},
+                              separators=(",", ":"))
+            out.write(f"\t{body}\n")
+
+
+def load(server, folder, seconds, tag, keys=None):
+    """Orders, or with keys activations, under wrk for seconds."""
+    lines = os.path.join(folder, "requests.txt")
+    path = "/v1/orders"
+    if keys is None:
+        signed_orders(lines, server.vendor.secret, seconds * MOST_PER_SECOND, tag)
+    else:
+        activations(lines, keys, seconds * MOST_PER_SECOND, tag)
+        path = "/v1/activations"
     command = ["wrk", f"-t{THREADS}", f"-c{CONNECTIONS}", f"-d{seconds}s", "--timeout", "10s",
                "-s", os.path.join(HERE, "server_orders.lua"), f"http://127.0.0.1:{server.port}",
-               "--", orders, str(THREADS)]
+               "--", lines, str(THREADS), path]
     cpu = cpu_seconds(server.process.pid)
     start = os.times()
     run = subprocess.run(command, capture_output=True, text=True, timeout=seconds + 60,
                          check=True)
     end = os.times()
     cpu = cpu_seconds(server.process.pid) - cpu
-    os.unlink(orders)
+    os.unlink(lines)
     result = json.loads(run.stdout.strip().splitlines()[-1])
     if result["not_ok"] or result["errors"]:
         raise RuntimeError(f"orders refused or lost: {result}")
@@ -117,6 +149,7 @@ def main():
     from server_support import Postgres, Server, Vendor
     seconds = arguments.seconds
     measured = {"SQLite": [], "PostgreSQL": []}
+    activated = {"SQLite": [], "PostgreSQL": []}
     own = {"SQLite": [], "PostgreSQL": []}
     # On the disk, as the server's database would be, not on a tmpfs.
     with tempfile.TemporaryDirectory(dir=os.getcwd()) as folder:
@@ -124,13 +157,18 @@ def main():
         postgres = Postgres().start()
         sqlite_server = Server(vendor, f"sqlite:{folder}/keys.db").start()
         postgres_server = Server(vendor, postgres.create("bench")).start()
+        keys = licenses(vendor, arguments.tool)
         try:
             for repetition in range(arguments.repetitions):
                 own["SQLite"].append(sqlite_commit_rate(f"{folder}/loop.db", seconds))
                 measured["SQLite"].append(load(sqlite_server, folder, seconds, f"s{repetition}"))
+                activated["SQLite"].append(load(sqlite_server, folder, seconds,
+                                                f"as{repetition}", keys))
                 own["PostgreSQL"].append(pgbench_rate(postgres, "bench", seconds))
                 measured["PostgreSQL"].append(load(postgres_server, folder, seconds,
                                                    f"p{repetition}"))
+                activated["PostgreSQL"].append(load(postgres_server, folder, seconds,
+                                                    f"ap{repetition}", keys))
         finally:
             sqlite_server.stop()
             postgres_server.stop()
@@ -148,6 +186,18 @@ def main():
               f"{median_of(runs, 'p50'):.1f} ms | {median_of(runs, 'p99'):.1f} ms | "
               f"{p99_target} | {median_of(runs, 'cpu'):.3f} ms | < 1 ms | "
               f"{median_of(runs, 'client'):.3f} ms |")
+    print()
+    print(f"Activations under wrk, {CONNECTIONS} connections, {LICENSES} licenses, a machine "
+          f"of its own each time, medians of {arguments.repetitions} runs of {seconds} s:")
+    print()
+    print("| database | activations/s | its own commits/s | ratio | target | p50 | p99 | "
+          "server CPU per activation |")
+    print("|---|---|---|---|---|---|---|---|")
+    for name, runs in activated.items():
+        rate, commits = median_of(runs, "rate"), statistics.median(own[name])
+        print(f"| {name} | {rate:,.0f} | {commits:,.0f} | {rate / commits:.2f} | ≥ 0.5 | "
+              f"{median_of(runs, 'p50'):.1f} ms | {median_of(runs, 'p99'):.1f} ms | "
+              f"{median_of(runs, 'cpu'):.3f} ms |")
 
 
 if __name__ == "__main__":

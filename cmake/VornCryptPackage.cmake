@@ -27,6 +27,7 @@ set(package_bindings_dir share/vorncrypt)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/python/vorncrypt.py
     DESTINATION ${package_bindings_dir}/python)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/VornCrypt.cs
+    ${PROJECT_SOURCE_DIR}/bindings/csharp/VornCryptOnline.cs
     DESTINATION ${package_bindings_dir}/csharp)
 install(FILES ${PROJECT_SOURCE_DIR}/bindings/pascal/VornCrypt.pas
     DESTINATION ${package_bindings_dir}/pascal)

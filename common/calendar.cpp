@@ -84,6 +84,30 @@ std::string FormatDay(int64_t day) {
     return text;
 }
 
+bool ParseMinute(std::string_view text, int64_t& minute) {
+    int64_t day = 0;
+    const auto digits = [&](size_t at) {
+        return text[at] >= '0' && text[at] <= '9' && text[at + 1] >= '0' && text[at + 1] <= '9';
+    };
+    if (text.size() != 17 || text[10] != 'T' || text[13] != ':' || text[16] != 'Z' ||
+        !digits(11) || !digits(14) || !ParseDay(text.substr(0, 10), day)) {
+        return false;
+    }
+    const int hour = (text[11] - '0') * 10 + (text[12] - '0');
+    const int minutes = (text[14] - '0') * 10 + (text[15] - '0');
+    if (hour > 23 || minutes > 59) return false;
+    minute = day * 1440 + hour * 60 + minutes;
+    return true;
+}
+
+std::string FormatMinute(int64_t minute) {
+    const int64_t rest = minute % 1440;
+    char time[16];
+    std::snprintf(time, sizeof time, "T%02d:%02dZ", static_cast<int>(rest / 60),
+                  static_cast<int>(rest % 60));
+    return FormatDay(minute / 1440) + time;
+}
+
 int64_t Today() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

@@ -14,6 +14,12 @@ std::string ReadDay(std::string_view text, int64_t& day);
 bool ParseDay(std::string_view text, int64_t& day);
 std::string FormatDay(int64_t day);
 
+// Minutes since 1970-01-01 00:00 UTC of YYYY-MM-DDTHH:MMZ; false for
+// any other text.
+bool ParseMinute(std::string_view text, int64_t& minute);
+// YYYY-MM-DDTHH:MMZ of minutes since 1970.
+std::string FormatMinute(int64_t minute);
+
 // Today by the host's clock, in its local time zone.
 int64_t Today();
 

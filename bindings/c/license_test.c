@@ -2,12 +2,19 @@
  * vectors of known_answers.txt (values, keys and statuses), the attacks a
  * license must withstand, and licenses of random fields and names issued
  * and checked again; the signed revocation lists of known_answers.txt,
- * and every bit of a signed list flipped.
+ * and every bit of a signed list flipped; the activation tokens of
+ * known_answers.txt, every bit of a token flipped, tokens moved to another
+ * machine, name or key, tokens and licenses taken for each other, and
+ * this machine's id against the platform's own.
  *
  * Usage: license_test KNOWN_ANSWERS */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include "vorncrypt.h"
 #include "vorncrypt_license.h"
@@ -57,6 +64,40 @@ typedef struct List {
 
 static List lists[kMostLists];
 static int list_count;
+
+enum { kMostTokens = 4, kMostTokenChecks = 6, kMostTokenOthers = 4 };
+
+/* The token of a check in place of the case's name, key or machine, and
+ * what it gives at the minute before the lease ends. */
+typedef struct TokenOther {
+    char text[kNameSize];
+    unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE];
+    VornCryptTokenStatus status;
+} TokenOther;
+
+/* An activation token of the known answers. */
+typedef struct Token {
+    char id[16];
+    char name[kNameSize];
+    char key[200];
+    uint16_t product;
+    char platform[kNameSize];
+    size_t platform_size;
+    unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE];
+    VornCryptActivation facts;
+    BigNumber one_time, value;
+    char token[200];
+    int64_t check_now[kMostTokenChecks];
+    VornCryptTokenStatus check_status[kMostTokenChecks];
+    int check_count;
+    TokenOther names[kMostTokenOthers], keys[kMostTokenOthers], machines[kMostTokenOthers];
+    int name_count, key_count, machine_count;
+    char no_token[kMostTokenOthers][200];
+    int no_token_count;
+} Token;
+
+static Token tokens[kMostTokens];
+static int token_count;
 static BigNumber private_key, public_key;
 static int failures;
 
@@ -196,6 +237,80 @@ static uint32_t ParseMinute(const char* text) {
     return (uint32_t)VornCryptLicense_Day(year, month, day) * 1440u + (uint32_t)(hour * 60 + minute);
 }
 
+static Token* TokenOf(const char* id) {
+    int i;
+    for (i = 0; i < token_count; ++i) {
+        if (strcmp(tokens[i].id, id) == 0) return &tokens[i];
+    }
+    if (token_count == kMostTokens) return NULL;
+    memset(&tokens[token_count], 0, sizeof tokens[token_count]);
+    strcpy(tokens[token_count].id, id);
+    return &tokens[token_count++];
+}
+
+static VornCryptTokenStatus ParseTokenStatus(const char* word) {
+    if (strncmp(word, "valid", 5) == 0) return VORNCRYPT_TOKEN_VALID;
+    if (strncmp(word, "lease_ended", 11) == 0) return VORNCRYPT_TOKEN_LEASE_ENDED;
+    return VORNCRYPT_TOKEN_INVALID;
+}
+
+/* TEXT STATUS: the text, as hex bytes or as it is, and the status. */
+static void ReadOther(const char* text, int hex, TokenOther* others, int* count, Token* token) {
+    TokenOther* other;
+    const char* space = strchr(text, ' ');
+    char part[2 * kNameSize];
+    size_t length;
+    if (space == NULL || *count == kMostTokenOthers) {
+        Expect(0, "a line of a text and a status", token->id);
+        return;
+    }
+    other = &others[(*count)++];
+    length = (size_t)(space - text) < sizeof part ? (size_t)(space - text) : sizeof part - 1;
+    memcpy(part, text, length);
+    part[length] = '\0';
+    if (hex) {
+        BytesFromHex(part, other->text);
+        RawFromHex(part, (char*)other->machine, VORNCRYPT_MACHINE_ID_SIZE);
+    } else {
+        snprintf(other->text, sizeof other->text, "%.255s", part);
+    }
+    other->status = ParseTokenStatus(space + 1);
+}
+
+static void ReadTokenField(Token* token, const char* field, const char* text) {
+    if (strcmp(field, "name_bytes") == 0) BytesFromHex(text, token->name);
+    if (strcmp(field, "key") == 0) strncpy(token->key, text, sizeof token->key - 1);
+    if (strcmp(field, "product") == 0) token->product = (uint16_t)atoi(text);
+    if (strcmp(field, "platform_id") == 0) {
+        token->platform_size = RawFromHex(text, token->platform, sizeof token->platform);
+    }
+    if (strcmp(field, "machine") == 0) {
+        RawFromHex(text, (char*)token->machine, VORNCRYPT_MACHINE_ID_SIZE);
+    }
+    if (strcmp(field, "serial") == 0) token->facts.serial = (uint32_t)strtoul(text, NULL, 10);
+    if (strcmp(field, "seat") == 0) token->facts.seat = (uint16_t)atoi(text);
+    if (strcmp(field, "lease_ends") == 0) token->facts.lease_end = ParseMinute(text);
+    if (strcmp(field, "one_time") == 0) FromHex(text, &token->one_time);
+    if (strcmp(field, "value") == 0) FromHex(text, &token->value);
+    if (strcmp(field, "token") == 0) strncpy(token->token, text, sizeof token->token - 1);
+    if (strcmp(field, "check") == 0 && token->check_count < kMostTokenChecks) {
+        const char* space = strchr(text, ' ');
+        token->check_now[token->check_count] = ParseMinute(text);
+        token->check_status[token->check_count++] =
+            ParseTokenStatus(space == NULL ? "" : space + 1);
+    }
+    if (strcmp(field, "other_name") == 0) {
+        ReadOther(text, 1, token->names, &token->name_count, token);
+    }
+    if (strcmp(field, "other_key") == 0) ReadOther(text, 0, token->keys, &token->key_count, token);
+    if (strcmp(field, "other_machine") == 0) {
+        ReadOther(text, 1, token->machines, &token->machine_count, token);
+    }
+    if (strcmp(field, "no_token") == 0 && token->no_token_count < kMostTokenOthers) {
+        strncpy(token->no_token[token->no_token_count++], text, sizeof token->no_token[0] - 1);
+    }
+}
+
 static void ReadListField(List* list, const char* field, const char* text) {
     if (strcmp(field, "revision") == 0) list->facts.revision = (uint32_t)strtoul(text, NULL, 10);
     if (strcmp(field, "count") == 0) list->facts.count = (uint32_t)strtoul(text, NULL, 10);
@@ -238,9 +353,13 @@ static int ReadKnownAnswers(const char* path) {
             List* list = ListOf(id);
             if (list != NULL) ReadListField(list, field, line + used);
         }
+        if (sscanf(line, "activation %15s %31s %n", id, field, &used) == 2 && used > 0) {
+            Token* token = TokenOf(id);
+            if (token != NULL) ReadTokenField(token, field, line + used);
+        }
     }
     fclose(file);
-    return vector_count > 0 && list_count > 0 && public_key.word[0] > 0;
+    return vector_count > 0 && list_count > 0 && token_count > 0 && public_key.word[0] > 0;
 }
 
 static int SameFields(const VornCryptLicense* a, const VornCryptLicense* b) {
@@ -601,6 +720,235 @@ static void TestKnownLists(void) {
     }
 }
 
+static VornCryptTokenStatus CheckToken(const char* name, const char* key,
+                                       const unsigned char* machine, const char* text,
+                                       int64_t now) {
+    return VornCryptActivation_Check(&public_key, name, key, machine, text, now, NULL);
+}
+
+static int SameActivation(const VornCryptActivation* a, const VornCryptActivation* b) {
+    return a->serial == b->serial && a->seat == b->seat && a->lease_end == b->lease_end;
+}
+
+/* Each token's machine id, value and text come out exactly; each check
+ * gives its status and what the token says; the token with another name,
+ * key or machine gives what its line says; values that are no token, the
+ * token cut short, the license key as a token and the token as a license
+ * are invalid. */
+static void TestKnownTokens(void) {
+    int t, i;
+    for (t = 0; t < token_count; ++t) {
+        const Token* token = &tokens[t];
+        const int64_t before_end = (int64_t)token->facts.lease_end - 1;
+        unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE];
+        char text[200];
+        BigNumber value;
+        size_t cut;
+        Expect(VornCryptMachine_IdOf(token->product, token->platform, token->platform_size,
+                                     machine) &&
+                   memcmp(machine, token->machine, sizeof machine) == 0,
+               "the machine's id", token->id);
+        Expect(VornCryptActivation_Value(&token->facts, token->name, token->key, token->machine,
+                                         &value) &&
+                   SameNumber(&value, &token->value),
+               "the token's value", token->id);
+        Expect(VornCryptActivation_Sign(&private_key, &token->one_time, token->name, token->key,
+                                        token->machine, &token->facts, text) &&
+                   strcmp(text, token->token) == 0,
+               "the token's text", token->id);
+        for (i = 0; i < token->check_count; ++i) {
+            VornCryptActivation read;
+            memset(&read, 0, sizeof read);
+            Expect(VornCryptActivation_Check(&public_key, token->name, token->key, token->machine,
+                                             token->token, token->check_now[i],
+                                             &read) == token->check_status[i] &&
+                       SameActivation(&read, &token->facts),
+                   "the status at a minute, and what the token says", token->id);
+        }
+        for (i = 0; i < token->name_count; ++i) {
+            Expect(CheckToken(token->names[i].text, token->key, token->machine,
+                              token->token, before_end) == token->names[i].status,
+                   "the token for another name", token->id);
+        }
+        for (i = 0; i < token->key_count; ++i) {
+            Expect(CheckToken(token->name, token->keys[i].text, token->machine,
+                              token->token, before_end) == token->keys[i].status,
+                   "the token for another key", token->id);
+        }
+        for (i = 0; i < token->machine_count; ++i) {
+            Expect(CheckToken(token->name, token->key, token->machines[i].machine,
+                              token->token, before_end) == token->machines[i].status,
+                   "the token for another machine", token->id);
+        }
+        for (i = 0; i < token->no_token_count; ++i) {
+            Expect(CheckToken(token->name, token->key, token->machine, token->no_token[i],
+                              before_end) == VORNCRYPT_TOKEN_INVALID,
+                   "a value that is no token, signed", token->id);
+        }
+        for (cut = 1; cut <= 66; cut += 65) {
+            strcpy(text, token->token);
+            text[strlen(text) - cut] = '\0';
+            Expect(CheckToken(token->name, token->key, token->machine, text, before_end) ==
+                       VORNCRYPT_TOKEN_INVALID,
+                   "a token cut short", token->id);
+        }
+        Expect(CheckToken(token->name, token->key, token->machine, token->key, 0) ==
+                   VORNCRYPT_TOKEN_INVALID,
+               "the license key as a token", token->id);
+        Expect(VornCryptLicense_Check(&public_key, token->name, token->token, 0, NULL, 0, NULL,
+                                      NULL) == VORNCRYPT_KEY_INVALID,
+               "the token as a license key", token->id);
+        Expect(CheckToken(token->name, "not a key", token->machine, token->token, 0) ==
+                   VORNCRYPT_TOKEN_INVALID,
+               "a token with no key beside it", token->id);
+    }
+}
+
+/* Signed by the vendor's own key and still no token for the case: each of
+ * the 240 bits of its value flipped; and the token's own pair with each
+ * bit of r or s flipped. */
+static void TestTokenTampering(const Token* token) {
+    const int64_t before_end = (int64_t)token->facts.lease_end - 1;
+    char text[133];
+    NumberPair pair;
+    int bit;
+    for (bit = 0; bit < 240; ++bit) {
+        BigNumber value = token->value;
+        value.word[1 + bit / 16] ^= (uint16_t)(1u << (bit % 16));
+        while (value.word[0] > 0 && value.word[value.word[0]] == 0) --value.word[0];
+        KeyOf(&value, text);
+        Expect(CheckToken(token->name, token->key, token->machine, text, before_end) ==
+                   VORNCRYPT_TOKEN_INVALID,
+               "a token's value with one bit flipped, signed", token->id);
+    }
+    for (bit = 0; bit < 2 * 256; ++bit) {
+        BigNumber* member;
+        Expect(AssembleKeys(&pair, token->token) == 1, "the token's pair", token->id);
+        member = bit < 256 ? &pair.first : &pair.second;
+        member->word[1 + bit % 256 / 16] ^= (uint16_t)(1u << (bit % 16));
+        PairText(&pair, text);
+        Expect(CheckToken(token->name, token->key, token->machine, text, before_end) ==
+                   VORNCRYPT_TOKEN_INVALID,
+               "a token with one bit of its pair flipped", token->id);
+    }
+}
+
+/* Tokens of random names, machines and licenses, signed and checked: valid
+ * in the minute before the lease ends, ended in its last; invalid with one
+ * bit of the machine's id flipped, one byte more in the name, or another
+ * license key; valid for the name however it is spaced and cased. */
+static void TestRandomTokens(void) {
+    int round;
+    for (round = 0; round < 40; ++round) {
+        VornCryptLicense fields;
+        VornCryptActivation facts, read;
+        unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE], moved[VORNCRYPT_MACHINE_ID_SIZE];
+        char name[kNameSize], other[kNameSize + 1], key[133], other_key[133], token[133];
+        BigNumber k = RandomOneTime(), k2 = RandomOneTime(), k3 = RandomOneTime();
+        size_t length = 1 + Random32() % 100, i;
+        for (i = 0; i < length; ++i) name[i] = (char)('a' + Random32() % 26);
+        name[length] = '\0';
+        for (i = 0; i < sizeof machine; ++i) machine[i] = (unsigned char)Random32();
+        memset(&fields, 0, sizeof fields);
+        fields.product = (uint16_t)Random32();
+        fields.seats = (uint16_t)(1 + Random32() % 65535);
+        fields.serial = Random32();
+        facts.serial = fields.serial;
+        facts.seat = (uint16_t)(1 + Random32() % fields.seats);
+        facts.lease_end = 1 + Random32() % 0xfffffffeu;
+        Expect(VornCryptLicense_Issue(&private_key, &k, name, &fields, key) &&
+                   VornCryptLicense_Issue(&private_key, &k2, name, &fields, other_key) &&
+                   VornCryptActivation_Sign(&private_key, &k3, name, key, machine, &facts, token),
+               "issued and signed", "random token");
+        memset(&read, 0, sizeof read);
+        Expect(VornCryptActivation_Check(&public_key, name, key, machine, token,
+                                         (int64_t)facts.lease_end - 1,
+                                         &read) == VORNCRYPT_TOKEN_VALID &&
+                   SameActivation(&read, &facts),
+               "valid in the minute before its lease ends", "random token");
+        Expect(CheckToken(name, key, machine, token, facts.lease_end) ==
+                   VORNCRYPT_TOKEN_LEASE_ENDED,
+               "ended in the minute its lease ends", "random token");
+        memcpy(moved, machine, sizeof moved);
+        moved[Random32() % sizeof moved] ^= (unsigned char)(1u << Random32() % 8);
+        Expect(CheckToken(name, key, moved, token, 0) == VORNCRYPT_TOKEN_INVALID,
+               "another machine", "random token");
+        memcpy(other, name, length);
+        other[length] = 'x';
+        other[length + 1] = '\0';
+        Expect(CheckToken(other, key, machine, token, 0) == VORNCRYPT_TOKEN_INVALID,
+               "a name one byte longer", "random token");
+        for (i = 0; i < length; ++i) other[i] = (char)(name[i] - 'a' + 'A');
+        other[length] = ' ';
+        Expect(CheckToken(other, key, machine, token, 0) == VORNCRYPT_TOKEN_VALID,
+               "the name in capitals with a space after it", "random token");
+        Expect(CheckToken(name, other_key, machine, token, 0) == VORNCRYPT_TOKEN_INVALID,
+               "another key of the same license", "random token");
+    }
+}
+
+/* The platform's id as this test reads it, apart from the helper: the
+ * registry's 64-bit view through RegGetValue on Windows, the first line of
+ * the first file that has one elsewhere. Its size; 0 for none. */
+static size_t PlatformIdHere(char* id, size_t capacity) {
+#if defined(_WIN32)
+    DWORD size = (DWORD)capacity;
+    if (RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography", "MachineGuid",
+                     RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, NULL, id, &size) != ERROR_SUCCESS) {
+        return 0;
+    }
+    return strlen(id);
+#else
+    static const char* const kFiles[] = {"/etc/machine-id", "/var/lib/dbus/machine-id"};
+    size_t f;
+    for (f = 0; f < 2; ++f) {
+        FILE* file = fopen(kFiles[f], "r");
+        if (file == NULL) continue;
+        if (fgets(id, (int)capacity, file) == NULL) id[0] = '\0';
+        fclose(file);
+        id[strcspn(id, "\r\n \t")] = '\0';
+        if (id[0] != '\0') return strlen(id);
+    }
+    return 0;
+#endif
+}
+
+/* This machine's id is the platform's id for the product, another for
+ * another product; ids are written and read as 64 hex digits and nothing
+ * else. */
+static void TestMachineIds(void) {
+    unsigned char id[VORNCRYPT_MACHINE_ID_SIZE], other[VORNCRYPT_MACHINE_ID_SIZE];
+    unsigned char expected[VORNCRYPT_MACHINE_ID_SIZE], read[VORNCRYPT_MACHINE_ID_SIZE];
+    char platform[512], hex[65], longer[70];
+    const size_t size = PlatformIdHere(platform, sizeof platform);
+    int i;
+    if (size == 0) {
+        Expect(!VornCryptMachine_Id(7, id), "no id where the platform has none", "machine");
+        printf("this machine has no id of its platform's; its id is not tested\n");
+    } else {
+        Expect(VornCryptMachine_Id(7, id) && VornCryptMachine_IdOf(7, platform, size, expected) &&
+                   memcmp(id, expected, sizeof id) == 0,
+               "the machine's id is that of the platform's id", "machine");
+        Expect(VornCryptMachine_Id(8, other) && memcmp(id, other, sizeof id) != 0,
+               "another product sees another id", "machine");
+    }
+    for (i = 0; i < VORNCRYPT_MACHINE_ID_SIZE; ++i) id[i] = (unsigned char)(i * 37 + 5);
+    VornCryptMachine_Hex(id, hex);
+    Expect(strlen(hex) == 64 && strspn(hex, "0123456789abcdef") == 64 &&
+               VornCryptMachine_Parse(hex, read) && memcmp(read, id, sizeof id) == 0,
+           "an id written and read back", "machine");
+    for (i = 0; i < 64; ++i) hex[i] = (char)(hex[i] >= 'a' ? hex[i] - 'a' + 'A' : hex[i]);
+    Expect(VornCryptMachine_Parse(hex, read) && memcmp(read, id, sizeof id) == 0,
+           "an id in capitals", "machine");
+    snprintf(longer, sizeof longer, "%s0", hex);
+    Expect(!VornCryptMachine_Parse(longer, read), "65 digits are no id", "machine");
+    longer[63] = '\0';
+    Expect(!VornCryptMachine_Parse(longer, read), "63 digits are no id", "machine");
+    hex[17] = 'g';
+    Expect(!VornCryptMachine_Parse(hex, read) && !VornCryptMachine_Parse(NULL, read),
+           "a letter past f, or none, is no id", "machine");
+}
+
 int main(int argc, char** argv) {
     int v;
     if (argc != 2 || !ReadKnownAnswers(argv[1])) {
@@ -618,10 +966,15 @@ int main(int argc, char** argv) {
     }
     TestRandomLicenses();
     TestKnownLists();
+    TestKnownTokens();
+    for (v = 0; v < token_count; ++v) TestTokenTampering(&tokens[v]);
+    TestRandomTokens();
+    TestMachineIds();
     VornCrypt_Quit();
     if (failures == 0) {
-        printf("%d license vectors and their attacks, %d revocation lists: all passed\n",
-               vector_count, list_count);
+        printf("%d license vectors and their attacks, %d revocation lists, %d activation tokens "
+               "and their attacks: all passed\n",
+               vector_count, list_count, token_count);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -3,13 +3,16 @@
 #include "vorncrypt_license.h"
 
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 #if defined(VORNCRYPT_LICENSE_HOST_SHA256)
 #elif defined(_WIN32)
-#include <windows.h>
 /* windows.h first: bcrypt.h needs its types. */
 #include <bcrypt.h>
 #else
@@ -21,14 +24,19 @@ enum {
     kHeadBytes = 14,  /* the version or kind, and the fields */
     kDigestBytes = kValueBytes - kHeadBytes,
     kVersion = 1,
-    kListKind = 0x80, /* byte 0 of a revocation list's value; no license version */
-    kKeyDigits = 132
+    kListKind = 0x80,  /* byte 0 of a revocation list's value; no license version */
+    kTokenKind = 0x81, /* byte 0 of an activation token's value */
+    kKeyDigits = 132,
+    kNumberBytes = 32, /* r or s of a pair in the token's digest */
+    kPlatformIdBytes = 256 /* the most of a platform's id that is read */
 };
 
 /* The domain text and its terminator begin every digest's message, so no
  * digest of one kind is ever that of another. */
 static const char kDomain[] = "VornCrypt license";
 static const char kListDomain[] = "VornCrypt revocation list";
+static const char kTokenDomain[] = "VornCrypt activation token";
+static const char kMachineDomain[] = "VornCrypt machine id";
 static const char kSignatureLabel[] = "# signature ";
 
 /* n, the base point's order, in the library's words. */
@@ -71,13 +79,15 @@ static uint32_t GetBigEndian(const unsigned char* bytes, int size) {
     return value;
 }
 
-/* SHA-256 of a domain text with its terminator, the head and the tail,
- * whose first kDigestBytes bytes are the digest. A license's tail is the
- * whole cooked name, cooked here (tail_size is then ignored); a list's is
- * its body as it is. */
+/* SHA-256 of a domain text with its terminator, the head, the middle and
+ * the tail, whose first kDigestBytes bytes are the digest. A license's
+ * and a token's tail is the whole cooked name, cooked here (tail_size is
+ * then ignored); a list's is its body as it is. Only a token has a
+ * middle: the license key's pair and the machine's id. */
 static int Digest(const char* domain, size_t domain_size, const unsigned char* head,
-                  const char* tail, size_t tail_size, int cook, unsigned char* digest) {
-    const size_t prefix = domain_size + kHeadBytes;
+                  const unsigned char* middle, size_t middle_size, const char* tail,
+                  size_t tail_size, int cook, unsigned char* digest) {
+    const size_t prefix = domain_size + kHeadBytes + middle_size;
     unsigned char full[32];
     unsigned char* message;
     int done;
@@ -87,6 +97,7 @@ static int Digest(const char* domain, size_t domain_size, const unsigned char* h
     if (message == NULL) return 0;
     memcpy(message, domain, domain_size);
     memcpy(message + domain_size, head, kHeadBytes);
+    if (middle_size > 0) memcpy(message + domain_size + kHeadBytes, middle, middle_size);
     if (cook) {
         CookText((char*)message + prefix, tail, (int32_t)(tail_size + 1));
         tail_size = strlen((const char*)message + prefix);
@@ -100,7 +111,7 @@ static int Digest(const char* domain, size_t domain_size, const unsigned char* h
 }
 
 static int LicenseDigest(const unsigned char* head, const char* name, unsigned char* digest) {
-    return Digest(kDomain, sizeof kDomain, head, name, 0, 1, digest);
+    return Digest(kDomain, sizeof kDomain, head, NULL, 0, name, 0, 1, digest);
 }
 
 static void WriteHead(const VornCryptLicense* license, unsigned char* head) {
@@ -217,19 +228,24 @@ int VornCryptLicense_Issue(const BigNumber* private_key, const BigNumber* one_ti
     return 1;
 }
 
+/* The pair text holds (cooked first, as a customer's typing is): 1, or 0
+ * when it holds no pair that could verify for any value. */
+static int ReadPair(const char* text, NumberPair* pair) {
+    /* Room for the two numbers of any key; digits after them are ignored. */
+    char cooked[200];
+    if (text == NULL) return 0;
+    CookKey(cooked, text, (int32_t)sizeof cooked);
+    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
+    return AssembleKeys(pair, cooked) != 0 && pair->first.word[0] != 0 &&
+           Compare(&pair->first, &kOrder) < 0 && Compare(&pair->second, &kOrder) < 0;
+}
+
 /* The pair key_text holds and the value it signs: 1, or 0 when the text
  * holds no pair that could verify for any value. */
 static int RecoverPair(const BigNumber* public_key, const char* key_text, NumberPair* pair,
                        BigNumber* value) {
-    /* Room for the two numbers of any key; digits after them are ignored. */
-    char cooked[200];
     memset(value, 0, sizeof *value);
-    CookKey(cooked, key_text, (int32_t)sizeof cooked);
-    /* What VornCrypt_Verify requires beside the value: 1 <= r < n, s < n. */
-    if (AssembleKeys(pair, cooked) == 0 || pair->first.word[0] == 0 ||
-        Compare(&pair->first, &kOrder) >= 0 || Compare(&pair->second, &kOrder) >= 0) {
-        return 0;
-    }
+    if (!ReadPair(key_text, pair)) return 0;
     VornCrypt_DecodePublic(public_key, value, pair);
     return 1;
 }
@@ -308,7 +324,8 @@ static int ListValue(const VornCryptRevocationList* list, const char* body, size
     PutBigEndian(bytes + 1, list->revision, 4);
     PutBigEndian(bytes + 5, list->count, 4);
     PutBigEndian(bytes + 9, list->minute, 4);
-    return Digest(kListDomain, sizeof kListDomain, bytes, body, body_size, 0, bytes + kHeadBytes);
+    return Digest(kListDomain, sizeof kListDomain, bytes, NULL, 0, body, body_size, 0,
+                  bytes + kHeadBytes);
 }
 
 int VornCryptRevocation_Value(const VornCryptRevocationList* list, const char* body,
@@ -404,4 +421,185 @@ VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const
     }
     if (list != NULL) *list = read;
     return VORNCRYPT_LIST_VALID;
+}
+
+int VornCryptMachine_IdOf(uint16_t product, const char* platform_id, size_t size,
+                          unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]) {
+    const size_t prefix = sizeof kMachineDomain + 2;
+    unsigned char* message;
+    int done;
+    if (id == NULL || (platform_id == NULL && size > 0) || size > INT32_MAX) return 0;
+    message = (unsigned char*)malloc(prefix + size + 1);
+    if (message == NULL) return 0;
+    memcpy(message, kMachineDomain, sizeof kMachineDomain);
+    PutBigEndian(message + sizeof kMachineDomain, product, 2);
+    if (size > 0) memcpy(message + prefix, platform_id, size);
+    done = Sha256(message, prefix + size, id);
+    free(message);
+    return done;
+}
+
+#if defined(_WIN32)
+/* MachineGuid, from the registry's 64-bit view, which a 32-bit program
+ * must ask for: its own view has none. */
+static size_t PlatformId(char* id) {
+    HKEY key;
+    DWORD type = 0, size = kPlatformIdBytes;
+    LONG read;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Cryptography", 0,
+                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS) {
+        return 0;
+    }
+    read = RegQueryValueExA(key, "MachineGuid", NULL, &type, (LPBYTE)id, &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS || type != REG_SZ) return 0;
+    /* The size counts the value's terminator, when it has one. */
+    while (size > 0 && id[size - 1] == '\0') --size;
+    return size;
+}
+#else
+/* The first line of a file, without its line end and the spaces, tabs
+ * and CRs before it; 0 for no file or an empty line. */
+static size_t FirstLine(const char* path, char* id) {
+    size_t size, end = 0;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL) return 0;
+    size = fread(id, 1, kPlatformIdBytes, file);
+    fclose(file);
+    while (end < size && id[end] != '\n') ++end;
+    while (end > 0 && (id[end - 1] == ' ' || id[end - 1] == '\t' || id[end - 1] == '\r')) --end;
+    return end;
+}
+
+static size_t PlatformId(char* id) {
+    const size_t size = FirstLine("/etc/machine-id", id);
+    return size > 0 ? size : FirstLine("/var/lib/dbus/machine-id", id);
+}
+#endif
+
+int VornCryptMachine_Id(uint16_t product, unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]) {
+    char platform[kPlatformIdBytes];
+    const size_t size = PlatformId(platform);
+    return size > 0 && VornCryptMachine_IdOf(product, platform, size, id);
+}
+
+void VornCryptMachine_Hex(const unsigned char id[VORNCRYPT_MACHINE_ID_SIZE], char hex[65]) {
+    static const char kHex[] = "0123456789abcdef";
+    int i;
+    for (i = 0; i < VORNCRYPT_MACHINE_ID_SIZE; ++i) {
+        hex[2 * i] = kHex[id[i] >> 4];
+        hex[2 * i + 1] = kHex[id[i] & 15];
+    }
+    hex[2 * VORNCRYPT_MACHINE_ID_SIZE] = '\0';
+}
+
+static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int VornCryptMachine_Parse(const char* hex, unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]) {
+    int i;
+    if (hex == NULL || id == NULL || strlen(hex) != 2 * VORNCRYPT_MACHINE_ID_SIZE) return 0;
+    for (i = 0; i < 2 * VORNCRYPT_MACHINE_ID_SIZE; ++i) {
+        if (HexDigit(hex[i]) < 0) return 0;
+    }
+    for (i = 0; i < VORNCRYPT_MACHINE_ID_SIZE; ++i) {
+        id[i] = (unsigned char)(HexDigit(hex[2 * i]) << 4 | HexDigit(hex[2 * i + 1]));
+    }
+    return 1;
+}
+
+int64_t VornCryptActivation_Minute(int32_t year, int32_t month, int32_t day, int32_t hour,
+                                   int32_t minute) {
+    return (int64_t)VornCryptLicense_Day(year, month, day) * 1440 + hour * 60 + minute;
+}
+
+int64_t VornCryptActivation_Now(void) { return (int64_t)time(NULL) / 60; }
+
+/* A number below 2^256 as 32 bytes, most significant first. */
+static void NumberBytes(const BigNumber* number, unsigned char* bytes) {
+    int w;
+    memset(bytes, 0, kNumberBytes);
+    for (w = 1; w <= number->word[0] && w <= kNumberBytes / 2; ++w) {
+        bytes[kNumberBytes - 2 * w] = (unsigned char)(number->word[w] >> 8);
+        bytes[kNumberBytes - 2 * w + 1] = (unsigned char)number->word[w];
+    }
+}
+
+/* A token's value: its kind, serial, seat and lease's end, three zero
+ * bytes, and the digest over them, the license key's pair (r, then s),
+ * the machine's id and the whole cooked name. 0 when key_text holds no
+ * pair, or SHA-256 failed. */
+static int TokenValue(const VornCryptActivation* activation, const char* name,
+                      const char* key_text, const unsigned char* machine, unsigned char* bytes) {
+    unsigned char middle[2 * kNumberBytes + VORNCRYPT_MACHINE_ID_SIZE];
+    NumberPair key;
+    int done;
+    if (activation == NULL || machine == NULL || !ReadPair(key_text, &key)) return 0;
+    memset(bytes, 0, kValueBytes);
+    bytes[0] = kTokenKind;
+    PutBigEndian(bytes + 1, activation->serial, 4);
+    PutBigEndian(bytes + 5, activation->seat, 2);
+    PutBigEndian(bytes + 7, activation->lease_end, 4);
+    NumberBytes(&key.first, middle);
+    NumberBytes(&key.second, middle + kNumberBytes);
+    memcpy(middle + 2 * kNumberBytes, machine, VORNCRYPT_MACHINE_ID_SIZE);
+    done = Digest(kTokenDomain, sizeof kTokenDomain, bytes, middle, sizeof middle, name, 0, 1,
+                  bytes + kHeadBytes);
+    VornCrypt_PairEnd(&key);
+    return done;
+}
+
+int VornCryptActivation_Value(const VornCryptActivation* activation, const char* name,
+                              const char* key_text,
+                              const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                              BigNumber* value) {
+    unsigned char bytes[kValueBytes];
+    if (value == NULL || !TokenValue(activation, name, key_text, machine, bytes)) return 0;
+    FromBytes(bytes, value);
+    return 1;
+}
+
+int VornCryptActivation_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                             const char* name, const char* key_text,
+                             const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                             const VornCryptActivation* activation, char token[133]) {
+    BigNumber value;
+    NumberPair pair;
+    if (token == NULL ||
+        !VornCryptActivation_Value(activation, name, key_text, machine, &value)) {
+        return 0;
+    }
+    VornCrypt_Sign(private_key, one_time, &value, &pair);
+    if (pair.first.word[0] == 0) return 0;
+    PairText(&pair, token);
+    VornCrypt_PairEnd(&pair);
+    return 1;
+}
+
+VornCryptTokenStatus VornCryptActivation_Check(const BigNumber* public_key, const char* name,
+                                               const char* key_text,
+                                               const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                                               const char* token_text, int64_t now,
+                                               VornCryptActivation* activation) {
+    NumberPair pair;
+    BigNumber value;
+    unsigned char bytes[kValueBytes], expected[kValueBytes];
+    VornCryptActivation read;
+    if (!RecoverPair(public_key, token_text, &pair, &value) || !ToBytes(&value, bytes) ||
+        bytes[0] != kTokenKind || bytes[11] != 0 || bytes[12] != 0 || bytes[13] != 0) {
+        return VORNCRYPT_TOKEN_INVALID;
+    }
+    read.serial = GetBigEndian(bytes + 1, 4);
+    read.seat = (uint16_t)GetBigEndian(bytes + 5, 2);
+    read.lease_end = GetBigEndian(bytes + 7, 4);
+    if (!TokenValue(&read, name, key_text, machine, expected) ||
+        memcmp(expected + kHeadBytes, bytes + kHeadBytes, kDigestBytes) != 0) {
+        return VORNCRYPT_TOKEN_INVALID;
+    }
+    if (activation != NULL) *activation = read;
+    return now < (int64_t)read.lease_end ? VORNCRYPT_TOKEN_VALID : VORNCRYPT_TOKEN_LEASE_ENDED;
 }

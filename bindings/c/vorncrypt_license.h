@@ -12,6 +12,13 @@
  * with the vendor's signature on its last line, so that a program that
  * fetched it from anywhere knows that no serial was dropped.
  *
+ * And activation tokens: the key server's signature that a license holds
+ * a seat on one machine until a lease ends, which the program checks
+ * offline; with the machine's id, which the platform's own id gives (on
+ * Windows from the registry, through advapi32). The helper does no
+ * networking: the host program sends its activation to the key server,
+ * or its request text to the vendor, its own way.
+ *
  * A host that has SHA-256 of its own (the vorncrypt tool and the key
  * server do) defines VORNCRYPT_LICENSE_HOST_SHA256 and supplies
  * VornCryptLicense_HostSha256 instead.
@@ -135,6 +142,79 @@ int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_
 VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
                                               size_t size, VornCryptRevocationList* list,
                                               uint32_t* serials, size_t capacity);
+
+/* A machine's id: 32 bytes, written as 64 hex digits. */
+#define VORNCRYPT_MACHINE_ID_SIZE 32
+
+/* This machine's id for product: SHA-256 over a domain text, the product
+ * and the platform's own id (Linux: /etc/machine-id, else
+ * /var/lib/dbus/machine-id; Windows: the MachineGuid of
+ * HKLM\SOFTWARE\Microsoft\Cryptography), so that each product sees an
+ * id of its own and the platform's never leaves the machine. 1, or 0 when
+ * the platform has no id to read (a container without one) or SHA-256
+ * failed. */
+int VornCryptMachine_Id(uint16_t product, unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]);
+
+/* The id of the size bytes of platform_id for product, as
+ * VornCryptMachine_Id makes it of the platform's: for a program that names
+ * its machines its own way (a container's id, a user account). 1, or 0
+ * when SHA-256 failed. */
+int VornCryptMachine_IdOf(uint16_t product, const char* platform_id, size_t size,
+                          unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]);
+
+/* The id as 64 lower-case hex digits and a terminator. */
+void VornCryptMachine_Hex(const unsigned char id[VORNCRYPT_MACHINE_ID_SIZE], char hex[65]);
+/* Reads 64 hex digits, of either case and nothing else: 1, or 0. */
+int VornCryptMachine_Parse(const char* hex, unsigned char id[VORNCRYPT_MACHINE_ID_SIZE]);
+
+/* What an activation token says: the license's serial, the seat it holds
+ * (1 .. the license's seats) and the end of its lease, in minutes since
+ * 1970-01-01 00:00 UTC: the first minute in which it no longer holds. */
+typedef struct VornCryptActivation {
+    uint32_t serial;
+    uint16_t seat;
+    uint32_t lease_end;
+} VornCryptActivation;
+
+typedef enum VornCryptTokenStatus {
+    VORNCRYPT_TOKEN_INVALID = 0,    /* no token of this key pair for this name, key and machine */
+    VORNCRYPT_TOKEN_VALID = 1,      /* the lease holds */
+    VORNCRYPT_TOKEN_LEASE_ENDED = 2 /* genuine, but now is at or past its lease's end */
+} VornCryptTokenStatus;
+
+/* The minute of a UTC time, counted from 1970-01-01 00:00. */
+int64_t VornCryptActivation_Minute(int32_t year, int32_t month, int32_t day, int32_t hour,
+                                   int32_t minute);
+/* The minute now by the host's clock. */
+int64_t VornCryptActivation_Now(void);
+
+/* The value a token signs for name, the license key key_text (as typed:
+ * it is cooked first) and the machine: 1, or 0 when the key holds no pair
+ * that could verify, or SHA-256 failed. */
+int VornCryptActivation_Value(const VornCryptActivation* activation, const char* name,
+                              const char* key_text,
+                              const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                              BigNumber* value);
+
+/* The token's text, 132 hex digits and a terminator, signed with the
+ * caller's fresh one-time number: 1, or 0 as for VornCryptLicense_Issue
+ * and VornCryptActivation_Value. The key server signs with it. */
+int VornCryptActivation_Sign(const BigNumber* private_key, const BigNumber* one_time,
+                             const char* name, const char* key_text,
+                             const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                             const VornCryptActivation* activation, char token[133]);
+
+/* Checks token_text (separators, spaces and either case are accepted, as
+ * for keys) for name, the license key key_text and the machine under
+ * public_key at the minute now. For a genuine token, *activation holds
+ * what it says (it may be null). The token binds the license key but does
+ * not check it: a program checks the license with VornCryptLicense_Check
+ * too, for its fields, expiry and revocation. */
+VornCryptTokenStatus VornCryptActivation_Check(const BigNumber* public_key, const char* name,
+                                               const char* key_text,
+                                               const unsigned char machine[VORNCRYPT_MACHINE_ID_SIZE],
+                                               const char* token_text, int64_t now,
+                                               VornCryptActivation* activation);
 
 #if defined(VORNCRYPT_LICENSE_HOST_SHA256)
 /* SHA-256 of size bytes into digest: 1, or 0 when it failed. */

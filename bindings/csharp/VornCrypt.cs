@@ -19,7 +19,8 @@
 // told otherwise.
 //
 // Keys, at the end, checks and issues registration keys in one call each;
-// Licenses license keys, and RevocationLists signed revocation lists.
+// Licenses license keys, RevocationLists signed revocation lists, and
+// Activations activation tokens, bound to the id MachineIds gives.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -27,6 +28,7 @@ using System.Linq;
 using System.Runtime.InteropServices;
 using System.Security.Cryptography;
 using System.Text;
+using Microsoft.Win32;
 
 namespace VornCrypt {
 
@@ -481,6 +483,12 @@ public static class Keys {
         number.Word[0] = Words;
     }
 
+    // Whether a pair read from text could verify for some value: what Verify
+    // requires of it beside the value, 1 <= r < n and s < n.
+    internal static bool IsSignaturePair(NumberPair pair) {
+        return !IsZero(pair.First) && Less(pair.First, Order) && Less(pair.Second, Order);
+    }
+
     // With no early exit: keys and one-time numbers pass through these.
     static bool IsZero(BigNumber number) {
         int bits = 0;
@@ -838,6 +846,235 @@ public static class RevocationLists {
             at = end + 1;
         }
         return serials;
+    }
+}
+
+// Activation tokens (docs/licenses.md): the key server's signature that a
+// license holds a seat on one machine until its lease ends, checked offline
+// at every start beside the license; and the machine's id it is bound to.
+
+public enum ActivationStatus { Valid, LeaseEnded, Invalid }
+
+// A token as Activations.Check found it. A genuine one (Valid or
+// LeaseEnded) says the license's Serial, the Seat it holds and LeaseEnd,
+// the minute its lease ends, counted from 1970-01-01 00:00 UTC: the first
+// minute in which it no longer holds; and Token, its text as pair text, 132
+// lower-case digits, to store or send. What a program does once the lease
+// has ended (ask the server again, allow a grace period, refuse) is its
+// own choice.
+public sealed class Activation {
+    static readonly DateTime Epoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+
+    public ActivationStatus Status { get; private set; }
+    public uint Serial { get; private set; }
+    public int Seat { get; private set; }
+    public uint LeaseEnd { get; private set; }
+    public string Token { get; private set; }
+    // When the lease ends, in UTC; null for an invalid token. A minute past
+    // the year 9999 throws ArgumentOutOfRangeException.
+    public DateTime? LeaseEnds {
+        get {
+            return Status == ActivationStatus.Invalid ? (DateTime?)null : Epoch.AddMinutes(LeaseEnd);
+        }
+    }
+
+    internal Activation(ActivationStatus status, uint serial = 0, int seat = 0, uint leaseEnd = 0,
+                        string token = null) {
+        Status = status;
+        Serial = serial;
+        Seat = seat;
+        LeaseEnd = leaseEnd;
+        Token = token;
+    }
+
+    // The minutes from 1970-01-01 00:00 UTC to the start of the minute of
+    // time: a time of kind Local or Unspecified is local time.
+    internal static long MinuteOf(DateTime time) {
+        long ticks = (time.Kind == DateTimeKind.Utc ? time : time.ToUniversalTime()).Ticks - Epoch.Ticks;
+        long minute = ticks / TimeSpan.TicksPerMinute;
+        return ticks < 0 && ticks % TimeSpan.TicksPerMinute != 0 ? minute - 1 : minute;
+    }
+}
+
+// A machine's id: SHA-256 over a domain text, a product and the platform's
+// own id of the machine (Linux /etc/machine-id, else
+// /var/lib/dbus/machine-id; Windows the registry's MachineGuid), as 64
+// lower-case hex digits, so that each product sees an id of its own and
+// the platform's never leaves the machine.
+public static class MachineIds {
+    static readonly byte[] Domain = Encoding.ASCII.GetBytes("VornCrypt machine id\0");
+
+    // Where a POSIX system keeps its id, in the order they are asked; tests
+    // put others here.
+    internal static string[] Files = { "/etc/machine-id", "/var/lib/dbus/machine-id" };
+
+    // This machine's id for product (0 .. 65535). InvalidOperationException
+    // where the platform has none (a container made without one): the
+    // program passes its own then.
+    public static string Of(int product) {
+        return Of(product, PlatformId());
+    }
+
+    // The id of the program's own text in the platform's place, its bytes
+    // or a string as UTF-8: a container's, a deployment's, a user
+    // account's, whatever a seat means to the program.
+    public static string Of(int product, string platformId) {
+        if (platformId == null) throw new ArgumentNullException("platformId");
+        return Of(product, Text.Utf8.GetBytes(platformId));
+    }
+
+    public static string Of(int product, byte[] platformId) {
+        if (platformId == null) throw new ArgumentNullException("platformId");
+        if (product < 0 || product > 0xFFFF) {
+            throw new ArgumentOutOfRangeException("product", "not in 0 .. 65535");
+        }
+        byte[] message = Domain.Concat(new[] { (byte)(product >> 8), (byte)product })
+                             .Concat(platformId).ToArray();
+        using (SHA256 sha256 = SHA256.Create()) {
+            return BitConverter.ToString(sha256.ComputeHash(message)).Replace("-", "").ToLowerInvariant();
+        }
+    }
+
+    // The 32 bytes of an id given as 64 hex digits of either case.
+    internal static byte[] Bytes(string machineIdHex) {
+        if (machineIdHex == null) throw new ArgumentNullException("machineIdHex");
+        if (machineIdHex.Length != 64 || !machineIdHex.All(Uri.IsHexDigit)) {
+            throw new FormatException("a machine id is 64 hex digits");
+        }
+        return Enumerable.Range(0, 32).Select(i => (byte)(Uri.FromHex(machineIdHex[2 * i]) << 4 |
+                                                          Uri.FromHex(machineIdHex[2 * i + 1])))
+                         .ToArray();
+    }
+
+    static byte[] PlatformId() {
+        if (Environment.OSVersion.Platform == PlatformID.Win32NT) return MachineGuid();
+        foreach (string path in Files) {
+            byte[] line = FirstLine(path);
+            if (line != null && line.Length > 0) return line;
+        }
+        throw new InvalidOperationException(
+            "this machine has no id in " + string.Join(" or ", Files) + ": pass the program's own");
+    }
+
+    // The registry's 64-bit view, which a 32-bit program must ask for: its
+    // own view has no MachineGuid.
+    static byte[] MachineGuid() {
+        using (RegistryKey machine = RegistryKey.OpenBaseKey(RegistryHive.LocalMachine,
+                                                             RegistryView.Registry64))
+        using (RegistryKey key = machine.OpenSubKey(@"SOFTWARE\Microsoft\Cryptography")) {
+            string guid = key == null || key.GetValueKind("MachineGuid") != RegistryValueKind.String
+                              ? null : (string)key.GetValue("MachineGuid");
+            if (string.IsNullOrEmpty(guid)) {
+                throw new InvalidOperationException(
+                    "this machine has no MachineGuid to make its id of: pass the program's own");
+            }
+            return Text.Utf8.GetBytes(guid);
+        }
+    }
+
+    // A file's first line without its line end and the spaces, tabs and
+    // CRs before it; null when it cannot be read.
+    static byte[] FirstLine(string path) {
+        byte[] data;
+        try {
+            data = File.ReadAllBytes(path);
+        } catch (Exception e) when (e is IOException || e is UnauthorizedAccessException) {
+            return null;
+        }
+        int end = Array.IndexOf(data, (byte)'\n');
+        if (end < 0) end = data.Length;
+        while (end > 0 && (data[end - 1] == ' ' || data[end - 1] == '\t' || data[end - 1] == '\r')) --end;
+        return data.Take(end).ToArray();
+    }
+}
+
+public static class Activations {
+    const byte Kind = 0x81;      // byte 0 of a token's value; no license version
+    const int ValueBytes = 30;
+    const int HeadBytes = 14;    // the kind, serial, seat, lease end and three zero bytes
+    static readonly byte[] Domain = Encoding.ASCII.GetBytes("VornCrypt activation token\0");
+
+    // The Activation that tokenText, as stored or typed, is for name's bytes
+    // in encoding, the license key keyText and the machine (an id as
+    // MachineIds.Of gives it) under publicKeyHex at now (the host's clock
+    // unless given; a time of kind Local or Unspecified is local time):
+    // Valid before its lease's end, LeaseEnded at it and after, Invalid for
+    // anything else, a token moved to another machine, name or key, a
+    // public key that is no usable point, or a name that encoding cannot
+    // represent among them. It binds the license key but does not check
+    // it: Licenses.Check gives the license's own fields, expiry and
+    // revocation. Null arguments throw ArgumentNullException, hex that is
+    // no public key or machine id FormatException.
+    public static Activation Check(string publicKeyHex, string name, string keyText,
+                                   string machineIdHex, string tokenText, Encoding encoding,
+                                   DateTime? now = null) {
+        byte[] bytes = Text.CheckedBytes(name, encoding);
+        return CheckBytes(publicKeyHex, bytes, keyText, machineIdHex, tokenText, now);
+    }
+
+    public static Activation Check(string publicKeyHex, string name, string keyText,
+                                   string machineIdHex, string tokenText) {
+        return Check(publicKeyHex, name, keyText, machineIdHex, tokenText, Text.Utf8);
+    }
+
+    public static Activation Check(string publicKeyHex, byte[] name, string keyText,
+                                   string machineIdHex, string tokenText, DateTime? now = null) {
+        return CheckBytes(publicKeyHex, Text.Bytes(name), keyText, machineIdHex, tokenText, now);
+    }
+
+    // name is zero-terminated, or null for a name the encoding cannot
+    // represent; one that holds a zero before its end is no name the
+    // library could see whole.
+    static Activation CheckBytes(string publicKeyHex, byte[] name, string keyText,
+                                 string machineIdHex, string tokenText, DateTime? now) {
+        if (publicKeyHex == null) throw new ArgumentNullException("publicKeyHex");
+        if (keyText == null) throw new ArgumentNullException("keyText");
+        if (tokenText == null) throw new ArgumentNullException("tokenText");
+        byte[] machine = MachineIds.Bytes(machineIdHex);
+        long minute = Activation.MinuteOf(now ?? DateTime.UtcNow);
+        Loading.Require();
+        BigNumber publicKey = Keys.Hex(publicKeyHex, "publicKeyHex");
+        var invalid = new Activation(ActivationStatus.Invalid);
+        NumberPair pair, key;
+        if (name == null || Array.IndexOf(name, (byte)0) < name.Length - 1 ||
+            !Keys.ReadKey(tokenText, out pair) || !Keys.IsSignaturePair(pair) ||
+            !Keys.ReadKey(keyText, out key) || !Keys.IsSignaturePair(key)) {
+            return invalid;
+        }
+        BigNumber recovered;
+        Native.VornCrypt_DecodePublic(ref publicKey, out recovered, ref pair);
+        byte[] value = Licenses.Bytes(recovered);
+        // The top byte of 240 bits is the kind, no license's version, and a
+        // value of 2^240 or more has none; three bytes after the fields are
+        // zero. A public key of no use recovers zero.
+        if (value == null || value[0] != Kind || value[11] != 0 || value[12] != 0 || value[13] != 0) {
+            return invalid;
+        }
+        byte[] head = value.Take(HeadBytes).ToArray();
+        byte[] message = Domain.Concat(head).Concat(NumberBytes(key.First)).Concat(NumberBytes(key.Second))
+                             .Concat(machine).Concat(Text.CookedName(name)).ToArray();
+        byte[] digest;
+        using (SHA256 sha256 = SHA256.Create()) digest = sha256.ComputeHash(message);
+        int difference = 0;
+        for (int i = HeadBytes; i < ValueBytes; ++i) difference |= digest[i - HeadBytes] ^ value[i];
+        if (difference != 0) return invalid;
+        uint leaseEnd = Field(value, 7);
+        return new Activation(minute < leaseEnd ? ActivationStatus.Valid : ActivationStatus.LeaseEnded,
+                              Field(value, 1), value[5] << 8 | value[6], leaseEnd, Keys.PairText(pair));
+    }
+
+    static uint Field(byte[] value, int at) {
+        return (uint)(value[at] << 24 | value[at + 1] << 16 | value[at + 2] << 8 | value[at + 3]);
+    }
+
+    // A number below 2^256 as 32 bytes, most significant first.
+    static byte[] NumberBytes(BigNumber number) {
+        byte[] bytes = new byte[32];
+        for (int i = 1; i <= number.Word[0]; ++i) {
+            bytes[32 - 2 * i] = (byte)(number.Word[i] >> 8);
+            bytes[33 - 2 * i] = (byte)number.Word[i];
+        }
+        return bytes;
     }
 }
 

@@ -2,7 +2,7 @@
 // one of the 28 declarations called, the fixed answers of known_answers.txt
 // (its path is the first argument) and the rules of the interface. A wrong
 // calling convention, argument order or record layout changes an answer.
-// Then license keys and signed revocation lists.
+// Then license keys, signed revocation lists and activation tokens.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -1043,16 +1043,382 @@ static class VornCryptTest {
         return 0;
     }
 
+    // Activation tokens: the vectors every implementation checks, every bit
+    // of a token flipped, tokens moved to another machine, name or key, the
+    // minute a lease ends, and the machine's id from the platform's.
+
+    // The activation vectors by ID: each field's lines, each its parts.
+    static Dictionary<string, Dictionary<string, List<string[]>>> ActivationVectors() {
+        var vectors = new Dictionary<string, Dictionary<string, List<string[]>>>();
+        foreach (string[] line in Rules("activation")) {
+            if (!vectors.ContainsKey(line[0])) vectors[line[0]] = new Dictionary<string, List<string[]>>();
+            if (!vectors[line[0]].ContainsKey(line[1])) vectors[line[0]][line[1]] = new List<string[]>();
+            vectors[line[0]][line[1]].Add(line.Skip(2).ToArray());
+        }
+        return vectors;
+    }
+
+    static readonly DateTime UnixEpoch = new DateTime(1970, 1, 1, 0, 0, 0, DateTimeKind.Utc);
+
+    static DateTime AtMinute(long minute) {
+        return UnixEpoch.AddMinutes(minute);
+    }
+
+    // The value a token signs, written out here from the format: kind,
+    // serial, seat, lease end and three zero bytes, then the first half of
+    // SHA-256 over the domain text, those 14 bytes, the key's r and s (32
+    // bytes each), the machine's id and the whole cooked name (spaces
+    // dropped, A-Z lowered).
+    static byte[] TokenValue(uint serial, int seat, uint leaseEnd, string keyText, byte[] machine,
+                             byte[] name, byte kind = 0x81, byte spare = 0) {
+        var head = new List<byte> { kind, (byte)(serial >> 24), (byte)(serial >> 16), (byte)(serial >> 8),
+                                    (byte)serial, (byte)(seat >> 8), (byte)seat, (byte)(leaseEnd >> 24),
+                                    (byte)(leaseEnd >> 16), (byte)(leaseEnd >> 8), (byte)leaseEnd, 0, 0, spare };
+        NumberPair key;
+        Native.AssembleKeys(out key, Z(keyText));
+        Func<BigNumber, string> hex32 = number => ToHex(number).PadLeft(64, '0');
+        byte[] cooked = name.Where(c => c != ' ').Select(c => (byte)(c >= 'A' && c <= 'Z' ? c + 32 : c))
+                            .ToArray();
+        byte[] message = Encoding.ASCII.GetBytes("VornCrypt activation token\0").Concat(head)
+                             .Concat(Bytes(hex32(key.First))).Concat(Bytes(hex32(key.Second)))
+                             .Concat(machine).Concat(cooked).ToArray();
+        using (SHA256 sha256 = SHA256.Create()) {
+            return head.Concat(sha256.ComputeHash(message).Take(16)).ToArray();
+        }
+    }
+
+    static string MachineIdHere(int product, byte[] platformId) {
+        byte[] message = Encoding.ASCII.GetBytes("VornCrypt machine id\0")
+                             .Concat(new[] { (byte)(product >> 8), (byte)product }).Concat(platformId).ToArray();
+        using (SHA256 sha256 = SHA256.Create()) return HexOf(sha256.ComputeHash(message));
+    }
+
+    // A token as the check lines and the other programs write it.
+    static string Describe(Activation activation) {
+        if (activation.Status == ActivationStatus.Invalid) return "invalid";
+        string status = activation.Status == ActivationStatus.Valid ? "valid" : "lease_ended";
+        return status + " " + activation.Serial + " " + activation.Seat + " " + activation.LeaseEnd;
+    }
+
+    static string TokenStatus(byte[] name, string key, string machine, string token, DateTime now) {
+        string described = Describe(Activations.Check(Public(), name, key, machine, token, now));
+        return described.Split(' ')[0];
+    }
+
+    static void TestActivationVectors() {
+        var vectors = ActivationVectors();
+        Check(new[] { "ascii", "cp1252", "never" }.All(vectors.ContainsKey), "every activation vector is there");
+        foreach (var entry in vectors) {
+            var vector = entry.Value;
+            string what = "activation " + entry.Key;
+            byte[] name = Bytes(Field(vector, "name_bytes"));
+            string key = Field(vector, "key");
+            string machine = Field(vector, "machine");
+            string token = Field(vector, "token");
+            uint serial = uint.Parse(Field(vector, "serial"));
+            int seat = int.Parse(Field(vector, "seat"));
+            uint leaseEnd = MinuteOf(Field(vector, "lease_ends"));
+            int product = int.Parse(Field(vector, "product"));
+            byte[] platform = Bytes(Field(vector, "platform_id"));
+            // The id and the value as written out here, and the value's
+            // signature with the vector's one-time number, are the vector's:
+            // the tokens signed below are made as the key server makes them.
+            CheckEqual(MachineIdHere(product, platform), machine, what + ": the machine's id written out");
+            CheckEqual(MachineIds.Of(product, platform), machine, what + ": the machine's id");
+            CheckEqual(HexOf(TokenValue(serial, seat, leaseEnd, key, Bytes(machine), name)),
+                       Field(vector, "value"), what + ": the value");
+            CheckEqual(SignedWith(Field(vector, "one_time"), FromHex(Field(vector, "value"))), token,
+                       what + ": the token");
+            Encoding encoding = EncodingOf(vector);
+            string text = encoding.GetString(name);
+            string facts = " " + serial + " " + seat + " " + leaseEnd;
+            foreach (string[] check in vector["check"]) {
+                Activation found = Activations.Check(Public(), text, key, machine, token, encoding,
+                                                     AtMinute(MinuteOf(check[0])));
+                CheckEqual(Describe(found), check[1] + facts, what + " at " + check[0]);
+                Check(found.LeaseEnds == AtMinute(leaseEnd) && found.LeaseEnds.Value.Kind == DateTimeKind.Utc,
+                      what + ": when its lease ends");
+                CheckEqual(found.Token, token, what + ": the token's text");
+            }
+            DateTime beforeEnd = AtMinute(leaseEnd - 1);
+            foreach (string[] other in vector.ContainsKey("other_name") ? vector["other_name"] : new List<string[]>()) {
+                CheckEqual(TokenStatus(Bytes(other[0]), key, machine, token, beforeEnd), other[1],
+                           what + ": the name " + other[0]);
+            }
+            foreach (string[] other in vector.ContainsKey("other_key") ? vector["other_key"] : new List<string[]>()) {
+                CheckEqual(TokenStatus(name, other[0], machine, token, beforeEnd), other[1], what + ": the key " + other[0]);
+            }
+            foreach (string[] other in vector.ContainsKey("other_machine") ? vector["other_machine"] : new List<string[]>()) {
+                CheckEqual(TokenStatus(name, key, other[0], token, beforeEnd), other[1],
+                           what + ": the machine " + other[0]);
+            }
+            foreach (string[] other in vector.ContainsKey("no_token") ? vector["no_token"] : new List<string[]>()) {
+                CheckEqual(TokenStatus(name, key, machine, other[0], beforeEnd), "invalid", what + ": no token " + other[0]);
+            }
+            CheckEqual(TokenStatus(name, key, machine.ToUpperInvariant(), token.ToUpperInvariant(), beforeEnd), "valid",
+                       what + ": the machine and the token in capitals");
+            CheckEqual(Activations.Check(Public(), name, key, machine, token.ToUpperInvariant().Insert(60, "-\r\n"),
+                                         beforeEnd).Token,
+                       token, what + ": a token typed otherwise, as pair text");
+            foreach (string cut in new[] { token.Substring(0, 131), token.Substring(0, 66), "" }) {
+                CheckEqual(TokenStatus(name, key, machine, cut, beforeEnd), "invalid", what + ": a token cut short");
+            }
+            CheckEqual(TokenStatus(name, key, machine, key, beforeEnd), "invalid", what + ": the key as a token");
+            CheckEqual(TokenStatus(name, "not a key", machine, token, beforeEnd), "invalid", what + ": no key");
+            Check(Licenses.Check(Public(), name, token, Day("2027-01-01")) == null, what + ": the token as a license");
+            CheckEqual(TokenStatus(name.Concat(new byte[] { 0, 0x41 }).ToArray(), key, machine, token, beforeEnd),
+                       "invalid", what + ": the name with a zero byte and more");
+        }
+    }
+
+    // Signed by the vendor's own key, so only the value can make them fail:
+    // each of its 240 bits flipped; and the token's own pair with each bit
+    // of r or s flipped.
+    static void TestTokenTampering() {
+        var vector = ActivationVectors()["ascii"];
+        byte[] name = Bytes(Field(vector, "name_bytes"));
+        string key = Field(vector, "key");
+        string machine = Field(vector, "machine");
+        byte[] value = Bytes(Field(vector, "value"));
+        DateTime beforeEnd = AtMinute(MinuteOf(Field(vector, "lease_ends")) - 1);
+        CheckEqual(TokenStatus(name, key, machine, Signed(value), beforeEnd), "valid", "the token's value signed again");
+        int refused = 0;
+        for (int bit = 0; bit < 240; ++bit) {
+            byte[] changed = (byte[])value.Clone();
+            changed[bit / 8] ^= (byte)(1 << (bit % 8));
+            if (TokenStatus(name, key, machine, Signed(changed), beforeEnd) == "invalid") ++refused;
+        }
+        CheckEqual(refused.ToString(), "240", "each bit of the token's value changed");
+        NumberPair pair;
+        refused = 0;
+        for (int bit = 0; bit < 512; ++bit) {
+            Native.AssembleKeys(out pair, Z(Field(vector, "token")));
+            BigNumber member = bit < 256 ? pair.First : pair.Second;
+            member.Word[1 + bit % 256 / 16] ^= (ushort)(1 << (bit % 16));
+            member.Word[0] = 16;
+            if (TokenStatus(name, key, machine, Keys.PairText(pair), beforeEnd) == "invalid") ++refused;
+        }
+        CheckEqual(refused.ToString(), "512", "each bit of the token's r and s changed");
+        CheckEqual(TokenStatus(name, key, machine, Signed(new byte[] { 1 }.Concat(value.Take(29)).ToArray()),
+                               beforeEnd),
+                   "invalid", "a value of 2^240 and more");
+        // Values whose digest matches their head, but whose kind is no
+        // token's or whose zero bytes are not; and tokens genuinely made for
+        // a key whose r is moved up by n or is zero, no license's pair.
+        uint serial = uint.Parse(Field(vector, "serial"));
+        int seat = int.Parse(Field(vector, "seat"));
+        uint leaseEnd = MinuteOf(Field(vector, "lease_ends"));
+        byte[] id = Bytes(machine);
+        CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name)), beforeEnd),
+                   "valid", "the token's value written out");
+        foreach (byte kind in new byte[] { 0x80, 0x01, 0x82, 0x00 }) {
+            CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name, kind)),
+                                   beforeEnd),
+                       "invalid", "a value of kind " + kind);
+        }
+        CheckEqual(TokenStatus(name, key, machine, Signed(TokenValue(serial, seat, leaseEnd, key, id, name, 0x81, 1)),
+                               beforeEnd),
+                   "invalid", "a value whose last zero byte is 1");
+        NumberPair keyPair;
+        Native.AssembleKeys(out keyPair, Z(key));
+        BigNumber order = FromHex(Order);
+        int carry = 0;
+        for (int i = 1; i <= 16; ++i) {
+            int sum = keyPair.First.Word[i] + order.Word[i] + carry;
+            keyPair.First.Word[i] = (ushort)sum;
+            carry = sum >> 16;
+        }
+        keyPair.First.Word[0] = 16;
+        string movedUp = Keys.PairText(keyPair);
+        Array.Clear(keyPair.First.Word, 0, 19);
+        string zero = Keys.PairText(keyPair);
+        foreach (string moved in new[] { movedUp, zero }) {
+            CheckEqual(TokenStatus(name, moved, machine, Signed(TokenValue(serial, seat, leaseEnd, moved, id, name)),
+                                   beforeEnd),
+                       "invalid", "a token made for a key of no license: " + moved);
+        }
+    }
+
+    // Random tokens: one for machine A fails on every machine B one bit
+    // away; each holds until the minute its lease ends, and not in it.
+    static void TestTokenMachinesAndLeases() {
+        var random = new Random(31);
+        string d = known["private_key"];
+        for (int round = 0; round < 4; ++round) {
+            byte[] name = Text.Utf8.GetBytes("Ada " + random.Next());
+            string key = Licenses.Issue(d, name, new License { Product = 7, Seats = 5, Serial = (uint)random.Next() });
+            byte[] machineA = new byte[32];
+            random.NextBytes(machineA);
+            // A DateTime ends with the year 9999, before the 32 bits of a
+            // lease's end.
+            uint leaseEnd = round == 0 ? 1u : (uint)(random.NextDouble() * 4223371677.0) + 2;
+            string token = Signed(TokenValue(3, 2, leaseEnd, key, machineA, name));
+            DateTime end = AtMinute(leaseEnd);
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end.AddMinutes(-1)), "valid", "the minute before");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end.AddTicks(-1)), "valid", "the last tick before");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end), "lease_ended", "the lease's end");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, end.AddSeconds(59)), "lease_ended",
+                       "late in the lease's end minute");
+            // Local times are times in the host's zone: one half an hour off
+            // the hour, so that a time taken for UTC is another minute.
+            string zone = Environment.GetEnvironmentVariable("TZ");
+            Environment.SetEnvironmentVariable("TZ", "Asia/Kolkata");
+            TimeZoneInfo.ClearCachedData();
+            Check(TimeZoneInfo.Local.BaseUtcOffset == TimeSpan.FromMinutes(330), "a zone 5:30 from UTC");
+            DateTime local = end.ToLocalTime();
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, local.AddSeconds(-1)), "valid",
+                       "the second before, as local time");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token, local), "lease_ended",
+                       "the lease's end, as local time");
+            CheckEqual(TokenStatus(name, key, HexOf(machineA), token,
+                                   DateTime.SpecifyKind(local.AddSeconds(-1), DateTimeKind.Unspecified)),
+                       "valid", "the second before, as a time of no kind");
+            Environment.SetEnvironmentVariable("TZ", zone);
+            TimeZoneInfo.ClearCachedData();
+            int refused = 0;
+            for (int bit = 0; bit < 256; ++bit) {
+                byte[] machineB = (byte[])machineA.Clone();
+                machineB[bit / 8] ^= (byte)(1 << (bit % 8));
+                if (TokenStatus(name, key, HexOf(machineB), token, AtMinute(0)) == "invalid") ++refused;
+            }
+            CheckEqual(refused.ToString(), "256", "machines one bit away");
+        }
+        Activation now = Activations.Check(Public(), "x", "00", new string('0', 64), "00");
+        Check(now.Status == ActivationStatus.Invalid && now.LeaseEnds == null && now.Token == null,
+              "an invalid token says nothing");
+        foreach (string machine in new[] { new string('0', 63), new string('0', 65), new string('g', 64) }) {
+            Check(Throws<FormatException>(() => Activations.Check(Public(), "x", "00", machine, "00")),
+                  "no machine id: " + machine);
+        }
+        Check(Throws<ArgumentNullException>(() => Activations.Check(Public(), "x", "00", null, "00")), "no machine id");
+        Check(Throws<ArgumentNullException>(() => Activations.Check(Public(), "x", "00", new string('0', 64), null)),
+              "no token");
+        Check(Throws<FormatException>(() => Activations.Check("xyz", "x", "00", new string('0', 64), "00")),
+              "a public key that is no hex");
+        foreach (string unusable in new[] { "0", "1" }) {
+            var vector = ActivationVectors()["ascii"];
+            CheckEqual(Describe(Activations.Check(unusable, Bytes(Field(vector, "name_bytes")), Field(vector, "key"),
+                                                  Field(vector, "machine"), Field(vector, "token"), AtMinute(0))),
+                       "invalid", "public key " + unusable);
+        }
+    }
+
+    // The platform's id as this test reads it, apart from the binding.
+    static byte[] PlatformIdHere() {
+        foreach (string path in new[] { "/etc/machine-id", "/var/lib/dbus/machine-id" }) {
+            if (!File.Exists(path)) continue;
+            string line = File.ReadAllText(path).Split('\n')[0].TrimEnd(' ', '\t', '\r');
+            if (line != "") return Encoding.ASCII.GetBytes(line);
+        }
+        return null;
+    }
+
+    static void TestMachineIds() {
+        byte[] here = PlatformIdHere();
+        if (here == null) {
+            Check(Throws<InvalidOperationException>(() => MachineIds.Of(7)), "no id where the platform has none");
+        } else {
+            CheckEqual(MachineIds.Of(7), MachineIdHere(7, here), "this machine's id");
+            Check(MachineIds.Of(8) != MachineIds.Of(7), "another product sees another id");
+        }
+        string[] files = MachineIds.Files;
+        string folder = Path.Combine(Path.GetTempPath(), "vorncrypt-machine-" + Guid.NewGuid());
+        Directory.CreateDirectory(folder);
+        try {
+            string first = Path.Combine(folder, "machine-id"), second = Path.Combine(folder, "dbus");
+            MachineIds.Files = new[] { first, second };
+            File.WriteAllText(second, "second\n");
+            var cases = new[] {
+                new[] { null, "second" }, new[] { "", "second" }, new[] { "\n", "second" },
+                new[] { " \t\r\n", "second" }, new[] { "first", "first" }, new[] { "first \t\r\r\nmore\n", "first" },
+                new[] { " first\n", " first" }, new[] { "fi rst\n", "fi rst" },
+            };
+            foreach (string[] entry in cases) {
+                if (entry[0] == null) File.Delete(first); else File.WriteAllText(first, entry[0]);
+                CheckEqual(MachineIds.Of(65535), MachineIdHere(65535, Encoding.ASCII.GetBytes(entry[1])),
+                           "the id of '" + (entry[0] ?? "no file").Replace("\n", "\\n") + "'");
+            }
+            File.Delete(second);
+            File.WriteAllText(first, "\n");
+            Check(Throws<InvalidOperationException>(() => MachineIds.Of(7)), "no file with an id");
+        } finally {
+            MachineIds.Files = files;
+            Directory.Delete(folder, true);
+        }
+        CheckEqual(MachineIds.Of(7, "MACHINE-ID:älice"), MachineIdHere(7, Text.Utf8.GetBytes("MACHINE-ID:älice")),
+                   "the program's own id");
+        CheckEqual(MachineIds.Of(0, new byte[0]), MachineIdHere(0, new byte[0]), "an empty id of product 0");
+        foreach (int product in new[] { -1, 65536 }) {
+            Check(Throws<ArgumentOutOfRangeException>(() => MachineIds.Of(product, "x")), "product " + product);
+        }
+        Check(Throws<ArgumentNullException>(() => MachineIds.Of(7, (string)null)), "no id of the program's");
+        Check(Throws<ArgumentException>(() => MachineIds.Of(7, "\ud800")), "an id that is no Unicode");
+    }
+
+    // Tokens passed between implementations (the Python test drives this):
+    // --check-tokens PUBLIC, each line of standard input NAME_HEX KEY
+    // MACHINE TOKEN MINUTE, each line out its Describe; --machine-id
+    // PRODUCT [PLATFORM_HEX], this machine's id, or that of the platform id
+    // given.
+    static int PassTokens(string publicKeyHex) {
+        string line;
+        while ((line = Console.ReadLine()) != null) {
+            string[] parts = line.Split(' ');
+            Console.WriteLine(Describe(Activations.Check(publicKeyHex, Bytes(parts[0]), parts[1], parts[2], parts[3],
+                                                         AtMinute(long.Parse(parts[4])))));
+        }
+        return 0;
+    }
+
+    static int PassMachineId(string[] arguments) {
+        int product = int.Parse(arguments[1]);
+        Console.WriteLine(arguments.Length > 2 ? MachineIds.Of(product, Bytes(arguments[2])) : MachineIds.Of(product));
+        return 0;
+    }
+
+    // Online activations (the Python test drives these against the key
+    // server it starts): --activate URL PUBLIC ENCODING NAME KEY MACHINE
+    // TOKEN_FILE prints "valid SERIAL SEAT LEASE_END", "seats_full SEATS
+    // ACTIVE" or "refused STATUS ERROR"; --deactivate URL ENCODING NAME KEY
+    // MACHINE TOKEN prints "freed SEAT", "none" or "refused STATUS ERROR".
+    static int PassOnline(string[] arguments) {
+        var client = new ActivationClient(new Uri(arguments[1]));
+        try {
+            if (arguments[0] == "--activate") {
+                Activation found = client.ActivateAsync(arguments[2], arguments[4], arguments[5], arguments[6],
+                                                        NamedEncoding(arguments[3]), arguments[7])
+                                       .GetAwaiter().GetResult();
+                Console.WriteLine(Describe(found));
+            } else {
+                int? seat = client.DeactivateAsync(arguments[3], arguments[4], arguments[5], arguments[6],
+                                                   NamedEncoding(arguments[2]))
+                                .GetAwaiter().GetResult();
+                Console.WriteLine(seat.HasValue ? "freed " + seat.Value : "none");
+            }
+        } catch (SeatsFullException full) {
+            Console.WriteLine("seats_full " + full.Seats + " " + full.Active);
+        } catch (ActivationRefusedException refused) {
+            Console.WriteLine("refused " + refused.StatusCode + " " + refused.Error);
+        } catch (InvalidDataException wrong) {
+            Console.WriteLine("wrong " + wrong.Message);
+        }
+        return 0;
+    }
+
     static int Main(string[] arguments) {
         if (arguments[0] == "--missing-library") return MissingLibrary(arguments[1]);
         if (arguments[0].EndsWith("-licenses")) return PassLicenses(arguments[0], arguments[1]);
         if (arguments[0] == "--check-lists") return PassLists(arguments[1]);
+        if (arguments[0] == "--check-tokens") return PassTokens(arguments[1]);
+        if (arguments[0] == "--machine-id") return PassMachineId(arguments);
+        if (arguments[0] == "--activate" || arguments[0] == "--deactivate") return PassOnline(arguments);
         lines = File.ReadAllLines(arguments[0])
                     .Where(line => line[0] != '#')
                     .Select(line => line.Split(' '))
                     .ToList();
         known = lines.Where(fields => !fields[0].EndsWith("_text") && !fields[0].EndsWith("_name") &&
-                                      fields[0] != "license" && fields[0] != "revocation")
+                                      fields[0] != "license" && fields[0] != "revocation" &&
+                                      fields[0] != "activation")
                     .ToDictionary(fields => fields[0], fields => fields[1]);
         Check(Marshal.SizeOf(typeof(BigNumber)) == 38, "BigNumber is 19 words");
         Check(Marshal.SizeOf(typeof(NumberPair)) == 76, "NumberPair is 38 words");
@@ -1079,6 +1445,10 @@ static class VornCryptTest {
         TestRevocationAttacks();
         TestRevocationBodies();
         TestRevocationUse();
+        TestActivationVectors();
+        TestTokenTampering();
+        TestTokenMachinesAndLeases();
+        TestMachineIds();
         Console.WriteLine(passed + " passed, " + failed + " failed");
         return failed == 0 ? 0 : 1;
     }

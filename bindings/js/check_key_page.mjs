@@ -221,6 +221,58 @@ function keepPublicKeyInAddress() {
     if (/^[0-9a-fA-F]{1,64}$/.test(publicKey)) history.replaceState(null, "", `#public=${publicKey}`);
 }
 
+// An activation token, pasted beside the key: checked for the name, the
+// key and the machine's id the customer's program shows. In the form's
+// own turns, as the license is.
+
+let tokenTurn = 0;
+
+// { kind, text } for the token: nothing until a token is typed; "waiting"
+// for what the page needs first; else the token's status.
+async function tokenVerdict(library, state, machine, token) {
+    if (token.trim() === "") return { kind: "", text: "", found: null };
+    const waiting = (text) => ({ kind: "waiting", text, found: null });
+    if (state.name.trim() === "" || state.key.trim() === "") {
+        return waiting("Enter the name and the key the token was given for.");
+    }
+    if (machine === "") {
+        return waiting("Enter the machine's id the token was given for: the customer's program shows it, " +
+            "and vorncrypt machine-id --product N prints it on that machine.");
+    }
+    if (!/^[0-9a-fA-F]{64}$/.test(machine)) return waiting("Cannot check: a machine's id is 64 hex digits.");
+    if (!/^[0-9a-fA-F]{1,64}$/.test(state.publicKey) || !usable(library, state.publicKey)) {
+        return waiting("Cannot check the token without the vendor's public key.");
+    }
+    if (nameProblem(library, state) !== null) return { kind: "invalid", text: "Invalid: no token is given for this name.", found: null };
+    const found = await library.checkActivation(state.publicKey, state.name, state.key, machine, token,
+        { encoding: state.encoding });
+    const ends = found.leaseEnds?.replace("T", " ").replace("Z", " UTC");
+    if (found.status === "valid") {
+        return { kind: "valid", text: `Valid: this token holds seat ${found.seat} of license ${found.serial} on ` +
+            `this machine until ${ends}.`, found };
+    }
+    if (found.status === "lease_ended") {
+        return { kind: "lease_ended", text: `Lease ended: this token was given for this license and machine, and ` +
+            `its lease ended at ${ends}. The program asks the key server again.`, found };
+    }
+    return { kind: "invalid", text: "Invalid: this token was not given for this name, key and machine.", found };
+}
+
+async function showToken(library) {
+    const shown = ++tokenTurn;
+    const machine = field("machine").value.trim();
+    const { kind, text, found } = await tokenVerdict(library, formState(), machine, field("token").value);
+    if (shown !== tokenTurn) return;
+    field("token-verdict").className = kind;
+    field("token-verdict").textContent = text;
+    showRows(field("token-details"), found === null || found.status === "invalid" ? [] : [
+        ["Seat", String(found.seat)],
+        ["License serial", String(found.serial)],
+        ["Lease ends", found.leaseEnds.replace("T", " ").replace("Z", " UTC")],
+        ["Token digits", `${library.cookKey(field("token").value).length} (a token has 132)`],
+    ]);
+}
+
 fillEncodings(field("encoding"));
 startingPublicKey();
 const library = await VornCrypt.load();
@@ -228,5 +280,9 @@ for (const id of ["public-key", "name", "encoding", "key"]) {
     field(id).addEventListener("input", () => show(library));
 }
 field("public-key").addEventListener("change", keepPublicKeyInAddress);
+for (const id of ["public-key", "name", "encoding", "key", "machine", "token"]) {
+    field(id).addEventListener("input", () => showToken(library));
+}
 document.body.dataset.ready = "true";
 show(library);
+showToken(library);

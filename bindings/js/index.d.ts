@@ -93,6 +93,64 @@ export interface RevocationList extends Iterable<number> {
     readonly made: string | null;
 }
 
+/** A machine's id: 64 hex digits (either case), or its 32 bytes. */
+export type MachineId = string | Uint8Array;
+
+/** A minute: "YYYY-MM-DDTHH:MMZ", or a Date whose minute counts. */
+export type Minute = string | Date;
+
+/** What a token says, with its status at the minute checked; all null but the status for "invalid". */
+export interface Activation {
+    readonly status: "valid" | "lease_ended" | "invalid";
+    /** The license's serial. */
+    readonly serial: number | null;
+    /** The seat the token holds, 1 .. the license's seats. */
+    readonly seat: number | null;
+    /** The minute the lease ends, from 1970-01-01 00:00 UTC: the first in which the token no longer holds. */
+    readonly leaseEnd: number | null;
+    /** That minute as "YYYY-MM-DDTHH:MMZ". */
+    readonly leaseEnds: string | null;
+    /** The token's text as pair text, 132 lower-case digits. */
+    readonly token: string | null;
+}
+
+export interface ActivationCheckOptions extends NameOptions {
+    /** The minute to check at; the host clock's by default. */
+    now?: Minute;
+}
+
+export interface ActivateOptions extends NameOptions {
+    /** Given the token's text once it is checked, to keep where the program keeps it. */
+    store?: (token: string) => void | Promise<void>;
+    /** Bounds the request; 15 seconds unless given. */
+    signal?: AbortSignal;
+}
+
+export interface DeactivateOptions extends NameOptions {
+    signal?: AbortSignal;
+}
+
+export interface MachineIdOptions {
+    /** The program's own id in the platform's place: a string (as UTF-8) or bytes. */
+    platformId?: string | Uint8Array;
+}
+
+/** This machine's id for a product, 64 lower-case hex digits; rejects where the host has none (a browser) and no platformId is given. */
+export declare function machineId(product: number, options?: MachineIdOptions): Promise<string>;
+
+/** The key server refused: the HTTP status and its cause. */
+export declare class ActivationRefusedError extends Error {
+    readonly status: number;
+    readonly error: string | null;
+    readonly reply: Record<string, unknown>;
+}
+
+/** Every seat of the license is held. */
+export declare class SeatsFullError extends ActivationRefusedError {
+    readonly seats: number;
+    readonly active: number;
+}
+
 export declare class VornCrypt {
     private constructor();
     /** The module, loaded, with its tables built. */
@@ -122,4 +180,13 @@ export declare class VornCrypt {
     issueLicense(privateKey: bigint, name: Name, options: LicenseIssueOptions): Promise<string>;
     /** A whole list: its bytes, or its text as UTF-8. "invalid" for a public key of no use. */
     checkRevocationList(publicKey: unknown, list: Uint8Array | ArrayBuffer | string): Promise<RevocationList>;
+    /** "invalid" for anything that is no token for this name, key and machine; throws for a machine id or now of no use. */
+    checkActivation(publicKey: unknown, name: Name | null | undefined, keyText: unknown, machine: MachineId,
+        token: unknown, options?: ActivationCheckOptions): Promise<Activation>;
+    /** POST /v1/activations at the key server url; the token checked before it is stored. */
+    activate(url: string | URL, publicKey: PublicKey, name: string, keyText: string, machine: MachineId,
+        options?: ActivateOptions): Promise<Activation>;
+    /** DELETE /v1/activations: the seat freed, or null when the machine held none. */
+    deactivate(url: string | URL, name: string, keyText: string, machine: MachineId, token: string,
+        options?: DeactivateOptions): Promise<number | null>;
 }

@@ -17,6 +17,7 @@
 // package's "imports"): browsers get a module without node's paths.
 import createVornCryptModule from "#module";
 import webCrypto from "#web-crypto";
+import { platformId as thisPlatformId } from "#machine";
 import { checkEncoding, encodeInPage, isUtf8 } from "./code_pages.js";
 
 export { ENCODINGS } from "./code_pages.js";
@@ -477,6 +478,15 @@ export class VornCrypt {
         return key;
     }
 
+    // The pair typed text holds, cooked as a key is, when it could verify
+    // for some value: what verify requires of it beside the value,
+    // 1 <= r < ORDER and s < ORDER. null otherwise.
+    #signaturePair(text) {
+        const pair = this.assembleKeys(this.cookKey(text));
+        if (pair === null || pair.r === 0n || pair.r >= ORDER || pair.s >= ORDER) return null;
+        return pair;
+    }
+
     // License keys (docs/licenses.md): keys whose signed value carries a
     // license, bound by a digest (Web Crypto's SHA-256) to the whole cooked
     // name, so both functions are async.
@@ -503,9 +513,8 @@ export class VornCrypt {
         try {
             const bytes = textBytes(name, "name", encoding);
             cooked = this.#cooked(bytes);
-            const pair = this.assembleKeys(this.cookKey(keyText));
-            // What verify requires of a pair beside its value.
-            if (pair === null || pair.r === 0n || pair.r >= ORDER || pair.s >= ORDER) return null;
+            const pair = this.#signaturePair(keyText);
+            if (pair === null) return null;
             value = this.recover(q, pair);
         } catch (error) {
             if (error instanceof RangeError) return null; // unencodable, a zero character, no point
@@ -575,9 +584,8 @@ export class VornCrypt {
         if (!digits.every(isLowerHex) || !passes(() => (q = publicKeyOf(publicKey)))) return invalid;
         let value;
         try {
-            const pair = this.assembleKeys(digits);
-            // What verify requires of a pair beside its value.
-            if (pair === null || pair.r === 0n || pair.r >= ORDER || pair.s >= ORDER) return invalid;
+            const pair = this.#signaturePair(digits);
+            if (pair === null) return invalid;
             value = this.recover(q, pair);
         } catch (error) {
             if (error instanceof RangeError) return invalid; // no point
@@ -596,6 +604,111 @@ export class VornCrypt {
             return invalid;
         }
         return new RevocationList("valid", serials, head.getUint32(1), head.getUint32(9));
+    }
+
+    // Activation tokens (docs/licenses.md): the key server's signature that
+    // a license holds a seat on one machine until its lease ends, checked
+    // offline at every start beside the license. Async, for Web Crypto's
+    // SHA-256.
+
+    // The Activation that token, as stored or typed, is for name, the
+    // license key keyText and machine (an id as machineId gives it: 64 hex
+    // digits, or its 32 bytes) under publicKey, at now (a Date or
+    // "YYYY-MM-DDTHH:MMZ"; the host clock's unless given): "valid" before
+    // its lease's end, "lease_ended" at it and after, "invalid" for anything
+    // else, a token moved to another machine, name or key, a public key of
+    // no use or a name the encoding cannot hold among them. It binds the
+    // license key but does not check it: checkLicense gives the license's
+    // own fields, expiry and revocation. A machine id, now, encoding or
+    // options of no use are the program's mistake and throw.
+    async checkActivation(publicKey, name, keyText, machine, token, options) {
+        const { encoding = "utf-8", now } = optionsOf(options, ["encoding", "now"]);
+        checkEncoding(encoding);
+        const minute = minuteOf(now ?? new Date(), "now");
+        const machineBytes = machineIdBytes(machine);
+        const isText = (text) => typeof text === "string" || text instanceof Uint8Array;
+        if (name === null || name === undefined || !isText(keyText) || !isText(token)) return INVALID_ACTIVATION;
+        let q;
+        if (!passes(() => (q = publicKeyOf(publicKey)))) return INVALID_ACTIVATION;
+        let cooked;
+        let pair;
+        let keyPair;
+        let value;
+        try {
+            cooked = this.#cooked(textBytes(name, "name", encoding));
+            pair = this.#signaturePair(token);
+            keyPair = this.#signaturePair(keyText);
+            if (pair === null || keyPair === null) return INVALID_ACTIVATION;
+            value = this.recover(q, pair);
+        } catch (error) {
+            if (error instanceof RangeError) return INVALID_ACTIVATION; // unencodable, a zero character, no point
+            throw error;
+        }
+        // The top byte of 240 bits is the kind, no license's version, and a
+        // value of 2^240 or more has none; three bytes after the fields are
+        // zero.
+        if (value >> VERSION_SHIFT !== BigInt(TOKEN_KIND)) return INVALID_ACTIVATION;
+        const bytes = valueBytes(value);
+        if ((bytes[11] | bytes[12] | bytes[13]) !== 0) return INVALID_ACTIVATION;
+        const tail = new Uint8Array(3 * 32 + cooked.length);
+        tail.set(numberBytes(keyPair.r));
+        tail.set(numberBytes(keyPair.s), 32);
+        tail.set(machineBytes, 64);
+        tail.set(cooked, 96);
+        const digest = await digestOf(TOKEN_DOMAIN, bytes.subarray(0, FIELD_BYTES), tail);
+        let difference = 0;
+        digest.forEach((byte, i) => {
+            difference |= byte ^ bytes[FIELD_BYTES + i];
+        });
+        if (difference !== 0) return INVALID_ACTIVATION;
+        const head = new DataView(bytes.buffer, 0, FIELD_BYTES);
+        const leaseEnd = head.getUint32(7);
+        return activation(minute < leaseEnd ? "valid" : "lease_ended", head.getUint32(1), head.getUint16(5),
+            leaseEnd, pairTextOf(pair));
+    }
+
+    // Online activation: the key server's routes through fetch. The server
+    // counts a license's seats and signs a token for the machine.
+
+    // Activates the license (name, as text, and its key) on machine with the
+    // key server at url (its address, as "https://keys.example.com"): POST
+    // /v1/activations. The same machine again renews its own seat. The token
+    // that comes back is checked here as checkActivation checks it, under
+    // publicKey, and must be valid; store (an async function) is then given
+    // its text, to keep where the program keeps it. Resolves to the
+    // Activation. Rejects with a SeatsFullError when every seat is held, an
+    // ActivationRefusedError for any other refusal, with the server's
+    // status and cause, an Error for an answer that is no valid token for
+    // this license and machine, and fetch's TypeError when the server
+    // cannot be reached. signal bounds the request (15 s unless given).
+    async activate(url, publicKey, name, keyText, machine, options) {
+        const { encoding = "utf-8", store, signal } = optionsOf(options, ["encoding", "store", "signal"]);
+        if (store !== undefined && typeof store !== "function") {
+            throw new TypeError(`store must be a function, not ${describe(store)}`);
+        }
+        const reply = await activationCall(url, "POST", activationBody(name, encoding, keyText, machine), signal);
+        if (typeof reply.token !== "string") throw new Error("the key server's answer holds no token");
+        const found = await this.checkActivation(publicKey, name, keyText, machine, reply.token, { encoding });
+        if (found.status !== "valid") {
+            throw new Error(`the key server's token is ${found.status} for this license and machine: ` +
+                "it is not this vendor's server, or the clock is wrong");
+        }
+        if (store !== undefined) await store(found.token);
+        return found;
+    }
+
+    // Frees the seat machine holds with the key server at url: DELETE
+    // /v1/activations, with the machine's token (one whose lease ended
+    // serves too) as its proof. Resolves to the seat freed, or null when the
+    // machine held none. The token stays valid offline until its lease
+    // ends; the server limits how many seats a license frees so (an
+    // ActivationRefusedError, its error "churn_limit").
+    async deactivate(url, name, keyText, machine, token, options) {
+        const { encoding = "utf-8", signal } = optionsOf(options, ["encoding", "signal"]);
+        if (typeof token !== "string") throw new TypeError(`token must be a string, not ${describe(token)}`);
+        const body = { ...activationBody(name, encoding, keyText, machine), token };
+        const reply = await activationCall(url, "DELETE", body, signal);
+        return reply.freed === true ? reply.seat : null;
     }
 }
 
@@ -712,7 +825,7 @@ class RevocationList {
         this.serials = Object.freeze(serials);
         this.revision = revision;
         this.minute = minute;
-        this.made = minute === null ? null : new Date(minute * 60000).toISOString().replace(/:00\.000Z$/, "Z");
+        this.made = minute === null ? null : minuteText(minute);
         Object.freeze(this);
     }
 
@@ -757,4 +870,157 @@ function listSerials(body) {
         at = end + 1;
     }
     return serials;
+}
+
+// "YYYY-MM-DDTHH:MMZ" of a minute from 1970-01-01 00:00 UTC, with a sign and
+// six digits of year past 9999.
+function minuteText(minute) {
+    return new Date(minute * 60000).toISOString().replace(/:00\.000Z$/, "Z");
+}
+
+// The minute of a Date, or of "YYYY-MM-DDTHH:MMZ", from 1970-01-01 00:00 UTC.
+function minuteOf(time, what) {
+    if (time instanceof Date) {
+        if (Number.isNaN(time.getTime())) throw new RangeError(`${what} is an invalid Date`);
+        return Math.floor(time.getTime() / 60000);
+    }
+    if (typeof time !== "string") throw new TypeError(`${what} must be a Date or "YYYY-MM-DDTHH:MMZ"`);
+    const milliseconds = /^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}Z$/.test(time) ? Date.parse(time) : NaN;
+    if (Number.isNaN(milliseconds) || minuteText(milliseconds / 60000) !== time) {
+        throw new RangeError(`${what} must be a minute, "YYYY-MM-DDTHH:MMZ", not "${time}"`);
+    }
+    return milliseconds / 60000;
+}
+
+const TOKEN_KIND = 0x81; // byte 0 of a token's value; no license version
+const TOKEN_DOMAIN = new TextEncoder().encode("VornCrypt activation token\0");
+const MACHINE_DOMAIN = new TextEncoder().encode("VornCrypt machine id\0");
+const MACHINE_ID_BYTES = 32;
+
+// A token as checkActivation found it. A genuine one ("valid" or
+// "lease_ended") says the license's serial, the seat it holds, leaseEnd, the
+// minute its lease ends, counted from 1970-01-01 00:00 UTC (the first
+// minute in which it no longer holds), leaseEnds, that minute as
+// "YYYY-MM-DDTHH:MMZ", and token, its text as pair text, to store or send.
+// What a program does once the lease has ended (ask the server again, allow
+// a grace period, refuse) is its own choice.
+function activation(status, serial = null, seat = null, leaseEnd = null, token = null) {
+    return Object.freeze({ status, serial, seat, leaseEnd, leaseEnds: leaseEnd === null ? null : minuteText(leaseEnd),
+        token });
+}
+
+const INVALID_ACTIVATION = activation("invalid");
+
+// A number below 2^256 as 32 bytes, most significant first.
+function numberBytes(number) {
+    const bytes = new Uint8Array(32);
+    for (let i = 31, rest = number; i >= 0; i--, rest >>= 8n) bytes[i] = Number(rest & 0xffn);
+    return bytes;
+}
+
+// A machine's id given as 64 hex digits (either case) or its 32 bytes.
+function machineIdBytes(machine) {
+    if (typeof machine === "string") {
+        if (!/^[0-9a-fA-F]{64}$/.test(machine)) throw new RangeError("a machine id is 64 hex digits");
+        return Uint8Array.from(machine.match(/../g), (pair) => parseInt(pair, 16));
+    }
+    if (!(machine instanceof Uint8Array)) {
+        throw new TypeError(`a machine id is hex text or a Uint8Array, not ${describe(machine)}`);
+    }
+    if (machine.length !== MACHINE_ID_BYTES) throw new RangeError(`a machine id is ${MACHINE_ID_BYTES} bytes`);
+    return machine;
+}
+
+// This machine's id for product (0 .. 65535), as 64 lower-case hex digits:
+// SHA-256 over a domain text, the product and the platform's own id, so
+// that each product sees an id of its own and the platform's never leaves
+// the machine. In node the platform's id is the first line of
+// /etc/machine-id (or of /var/lib/dbus/machine-id when that has none) on
+// Linux, and the registry's MachineGuid on Windows; a browser has none, and
+// rejects. With platformId (a string, as UTF-8, or bytes), the id of the
+// program's own text in the platform's place: a container's, a
+// deployment's, a user account's, whatever a seat means to it.
+export async function machineId(product, options) {
+    const { platformId } = optionsOf(options, ["platformId"]);
+    licenseField(product, 16, "product");
+    let id;
+    if (platformId === undefined) {
+        id = await thisPlatformId();
+        if (id === null) {
+            throw new Error("this host has no machine id of its platform's: pass the program's own as platformId");
+        }
+    } else if (typeof platformId === "string") {
+        if (loneSurrogate(platformId) !== null) throw new RangeError("platformId is not valid Unicode");
+        id = new TextEncoder().encode(platformId);
+    } else if (platformId instanceof Uint8Array) {
+        id = platformId;
+    } else {
+        throw new TypeError(`platformId must be a string or a Uint8Array, not ${describe(platformId)}`);
+    }
+    const message = new Uint8Array(MACHINE_DOMAIN.length + 2 + id.length);
+    message.set(MACHINE_DOMAIN);
+    new DataView(message.buffer).setUint16(MACHINE_DOMAIN.length, product);
+    message.set(id, MACHINE_DOMAIN.length + 2);
+    const digest = new Uint8Array(await webCrypto.subtle.digest("SHA-256", message));
+    return [...digest].map((byte) => byte.toString(16).padStart(2, "0")).join("");
+}
+
+// The key server refused an activation or a deactivation: status is the
+// HTTP status, error the server's cause ("license_expired", "churn_limit",
+// ...; null when its answer held none), reply the whole answer (an object;
+// empty when it held no JSON).
+export class ActivationRefusedError extends Error {
+    constructor(status, reply) {
+        super(`the key server refused with ${status} ${reply.error ?? "and no cause"}`);
+        this.name = "ActivationRefusedError";
+        this.status = status;
+        this.error = typeof reply.error === "string" ? reply.error : null;
+        this.reply = reply;
+    }
+}
+
+// Every seat of the license is held: seats is their number and active how
+// many are held now. A seat comes free when a machine deactivates or its
+// lease runs out.
+export class SeatsFullError extends ActivationRefusedError {
+    constructor(status, reply) {
+        super(status, reply);
+        this.name = "SeatsFullError";
+        this.seats = reply.seats;
+        this.active = reply.active;
+    }
+}
+
+// The members every activation call sends: the name as text, its encoding,
+// the key and the machine's id.
+function activationBody(name, encoding, keyText, machine) {
+    if (typeof name !== "string") throw new TypeError(`the key server takes the name as a string, not ${describe(name)}`);
+    if (typeof keyText !== "string") throw new TypeError(`keyText must be a string, not ${describe(keyText)}`);
+    checkEncoding(encoding);
+    const bytes = machineIdBytes(machine);
+    return { name, encoding, key: keyText, machine: [...bytes].map((b) => b.toString(16).padStart(2, "0")).join("") };
+}
+
+// The JSON object the key server at url answers to body on the activation
+// route; an ActivationRefusedError for a refusal.
+async function activationCall(url, method, body, signal = AbortSignal.timeout(15000)) {
+    if (typeof url !== "string" && !(url instanceof URL)) throw new TypeError(`url must be a string or a URL, not ${describe(url)}`);
+    const base = String(url);
+    const response = await fetch(new URL("v1/activations", base.endsWith("/") ? base : base + "/"), {
+        method, body: JSON.stringify(body), headers: { "content-type": "application/json" }, signal,
+    });
+    let reply;
+    try {
+        reply = JSON.parse(await response.text());
+    } catch (error) {
+        if (!(error instanceof SyntaxError)) throw error;
+        reply = null;
+    }
+    const object = typeof reply === "object" && reply !== null && !Array.isArray(reply) ? reply : null;
+    if (response.ok) {
+        if (object === null) throw new Error("the key server's answer is no JSON object");
+        return object;
+    }
+    if (response.status === 409 && object?.error === "seats_full") throw new SeatsFullError(response.status, object);
+    throw new ActivationRefusedError(response.status, object ?? {});
 }

@@ -258,6 +258,73 @@ function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
   const KeyText: AnsiString; Today: TDateTime; const Revoked: TRevocationList;
   out License: TLicense): Boolean; overload;
 
+{ Activation tokens (docs/licenses.md): the key server's signature that a
+  license holds a seat on one machine until its lease ends, checked
+  offline at every start beside the license; and the machine's id it is
+  bound to. SHA-256 is libcrypto's, as for license keys. The unit does no
+  networking: the host program sends the activation to the key server with
+  the HTTP client it has (docs/bindings.md shows how). }
+
+type
+  TActivationStatus = (asValid, asLeaseEnded, asInvalid);
+
+  { A token as CheckActivation found it. A genuine one (asValid or
+    asLeaseEnded) says the license's Serial, the Seat it holds and
+    LeaseEnd, the minute its lease ends, counted from 1970-01-01 00:00
+    UTC: the first minute in which it no longer holds, which LeaseEnds
+    holds as a TDateTime in UTC; and Token, its text as pair text, 132
+    lower-case digits, to store or send. All are 0 or empty for an invalid
+    token. What a
+    program does once the lease has ended (ask the server again, allow a
+    grace period, refuse) is its own choice. }
+  TActivation = record
+    Status: TActivationStatus;
+    Serial: UInt32;
+    Seat: UInt16;
+    LeaseEnd: UInt32;
+    LeaseEnds: TDateTime;
+    Token: AnsiString;
+  end;
+
+var
+  { Where a POSIX system keeps its id, in the order they are asked; tests
+    put others here. }
+  MachineIdFiles: array[0..1] of string = ('/etc/machine-id', '/var/lib/dbus/machine-id');
+
+{ This machine's id for Product, 64 lower-case hex digits: SHA-256 over a
+  domain text, the product and the platform's own id (Linux: the first
+  line of /etc/machine-id, else of /var/lib/dbus/machine-id; Windows: the
+  registry's MachineGuid), so that each product sees an id of its own and
+  the platform's never leaves the machine. EOSError where the platform has
+  none (a container made without one): the program passes its own then. }
+function MachineId(Product: UInt16): AnsiString;
+{ The id of the program's own text in the platform's place, its bytes as
+  they are: a container's, a deployment's, a user account's, whatever a
+  seat means to the program. }
+function MachineIdOf(Product: UInt16; const PlatformId: RawByteString): AnsiString;
+
+{ True when TokenText, as stored or typed, is a token for Name, the license
+  key KeyText and the machine MachineIdHex (64 hex digits of either case)
+  under PublicKeyHex whose lease holds at Now (a TDateTime in UTC; the host
+  clock's unless given), with what it says in Activation. False otherwise,
+  with Activation.Status asLeaseEnded for a genuine token at or past its
+  lease's end, or asInvalid for anything else: a token moved to another
+  machine, name or key, a public key that is no usable point, a name
+  holding a zero byte, or a UTF8String that is no valid UTF-8. It binds the
+  license key but does not check it: CheckLicense gives the license's own
+  fields, expiry and revocation. Hex that is no public key or machine id
+  raises EConvertError; before VornCrypt_Init, EInvalidOpException. }
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText, MachineIdHex, TokenText: AnsiString; out Activation: TActivation): Boolean; overload;
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText, MachineIdHex, TokenText: AnsiString; out Activation: TActivation): Boolean; overload;
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText, MachineIdHex, TokenText: AnsiString; Now: TDateTime;
+  out Activation: TActivation): Boolean; overload;
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText, MachineIdHex, TokenText: AnsiString; Now: TDateTime;
+  out Activation: TActivation): Boolean; overload;
+
 implementation
 
 uses
@@ -636,31 +703,46 @@ const
 type
   TValueBytes = array[0..ValueBytes - 1] of Byte;
 
-{ The first 16 bytes of SHA-256 over the domain text, the fields and the
-  tail (a license's cooked name, a list's body), into Value after the
-  fields. }
-procedure PutDigest(const Domain: AnsiString; var Value: TValueBytes; const Tail: RawByteString);
+type
+  TSha256 = array[0..31] of Byte;
+
+{ SHA-256 of the pieces, one after another. }
+function Sha256(const Pieces: array of RawByteString): TSha256;
 var
   Context: PEVP_MD_CTX;
-  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
   Size: cuint;
   Done: Boolean;
+  I: Integer;
+  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
 begin
   Context := EVP_MD_CTX_new;
   if Context = nil then
-    raise EOSError.Create('libcrypto, whose SHA-256 license keys and revocation lists use, ' +
-      'cannot be loaded');
+    raise EOSError.Create('libcrypto, whose SHA-256 license keys, revocation lists and ' +
+      'activation tokens use, cannot be loaded');
   try
-    Done := (EVP_DigestInit(Context, EVP_sha256()) = 1) and
-      (EVP_DigestUpdate(Context, PAnsiChar(Domain), Length(Domain)) = 1) and
-      (EVP_DigestUpdate(Context, @Value[0], FieldBytes) = 1) and
-      (EVP_DigestUpdate(Context, PAnsiChar(Tail), Length(Tail)) = 1) and
-      (EVP_DigestFinal(Context, @Digest[0], @Size) = 1);
+    Done := EVP_DigestInit(Context, EVP_sha256()) = 1;
+    for I := 0 to High(Pieces) do
+      Done := Done and (EVP_DigestUpdate(Context, PAnsiChar(Pieces[I]), Length(Pieces[I])) = 1);
+    Done := Done and (EVP_DigestFinal(Context, @Digest[0], @Size) = 1);
   finally
     EVP_MD_CTX_free(Context);
   end;
   if not Done then
     raise EOSError.Create('libcrypto''s SHA-256 failed');
+  Move(Digest[0], Result[0], SizeOf(Result));
+end;
+
+{ The first 16 bytes of SHA-256 over the domain text, the fields and the
+  tail (a license's cooked name, a list's body; a token's key, machine and
+  cooked name), into Value after the fields. }
+procedure PutDigest(const Domain: AnsiString; var Value: TValueBytes; const Tail: RawByteString);
+var
+  Fields: RawByteString;
+  Digest: TSha256;
+begin
+  SetLength(Fields, FieldBytes);
+  Move(Value[0], Fields[1], FieldBytes);
+  Digest := Sha256([Domain, Fields, Tail]);
   Move(Digest[0], Value[FieldBytes], DigestBytes);
 end;
 
@@ -995,6 +1077,286 @@ function CheckLicense(const PublicKeyHex: AnsiString; const Name: RawByteString;
   out License: TLicense): Boolean;
 begin
   Result := CheckLicense(PublicKeyHex, Name, KeyText, Today, ValidSerials(Revoked), License);
+end;
+
+
+{ Activation tokens }
+
+const
+  TokenKind = $81;  { byte 0 of a token's value; no license version }
+  TokenDomain: AnsiString = 'VornCrypt activation token'#0;
+  MachineDomain: AnsiString = 'VornCrypt machine id'#0;
+  MachineIdBytes = 32;
+
+{$IFDEF MSWINDOWS}
+function RegOpenKeyExA(Key: PtrUInt; SubKey: PAnsiChar; Options, Desired: UInt32;
+  out Opened: PtrUInt): Int32; stdcall; external 'advapi32.dll';
+function RegQueryValueExA(Key: PtrUInt; ValueName: PAnsiChar; Reserved: Pointer; Kind: PUInt32;
+  Data: Pointer; Size: PUInt32): Int32; stdcall; external 'advapi32.dll';
+function RegCloseKey(Key: PtrUInt): Int32; stdcall; external 'advapi32.dll';
+
+const
+  { HKEY_LOCAL_MACHINE, sign-extended on 64-bit Windows as its headers
+    make it. }
+  LocalMachine = PtrUInt(PtrInt(-2147483646));
+  QueryValue = $0001;
+  { The registry's 64-bit view, which a 32-bit program must ask for: its
+    own view has no MachineGuid. }
+  View64 = $0100;
+  RegistryString = 1;
+
+{ MachineGuid under HKLM\SOFTWARE\Microsoft\Cryptography, '' for none. }
+function PlatformId: RawByteString;
+var
+  Key: PtrUInt;
+  Kind, Size: UInt32;
+  Guid: array[0..255] of AnsiChar;
+  Read: Int32;
+begin
+  Result := '';
+  if RegOpenKeyExA(LocalMachine, 'SOFTWARE\Microsoft\Cryptography', 0, QueryValue or View64,
+    Key) <> 0 then
+    Exit;
+  Size := SizeOf(Guid);
+  Kind := 0;
+  Read := RegQueryValueExA(Key, 'MachineGuid', nil, @Kind, @Guid[0], @Size);
+  RegCloseKey(Key);
+  if (Read <> 0) or (Kind <> RegistryString) then
+    Exit;
+  { The size counts the value's terminator, when it has one. }
+  while (Size > 0) and (Guid[Size - 1] = #0) do
+    Dec(Size);
+  SetString(Result, PAnsiChar(@Guid[0]), Size);
+end;
+{$ELSE}
+{ A file's first line without its line end and the spaces, tabs and CRs
+  before it; '' when it cannot be read. }
+function FirstLine(const Path: string): RawByteString;
+var
+  Source: cint;
+  Got, Stop, Kept: Integer;
+  Buffer: array[0..4095] of AnsiChar;
+begin
+  Result := '';
+  Source := fpOpen(Path, O_RDONLY);
+  if Source < 0 then
+    Exit;
+  try
+    repeat
+      Got := fpRead(Source, Buffer[0], SizeOf(Buffer));
+      Stop := 0;
+      while (Stop < Got) and (Buffer[Stop] <> #10) do
+        Inc(Stop);
+      if Stop > 0 then
+      begin
+        Kept := Length(Result);
+        SetLength(Result, Kept + Stop);
+        Move(Buffer[0], Result[Kept + 1], Stop);
+      end;
+    until (Got <= 0) or (Stop < Got);
+  finally
+    fpClose(Source);
+  end;
+  Stop := Length(Result);
+  while (Stop > 0) and (Result[Stop] in [' ', #9, #13]) do
+    Dec(Stop);
+  SetLength(Result, Stop);
+end;
+
+function PlatformId: RawByteString;
+var
+  I: Integer;
+begin
+  for I := Low(MachineIdFiles) to High(MachineIdFiles) do
+  begin
+    Result := FirstLine(MachineIdFiles[I]);
+    if Result <> '' then
+      Exit;
+  end;
+end;
+{$ENDIF}
+
+function MachineIdOf(Product: UInt16; const PlatformId: RawByteString): AnsiString;
+var
+  ProductBytes: RawByteString;
+  Digest: TSha256;
+  I: Integer;
+begin
+  SetLength(ProductBytes, 2);
+  ProductBytes[1] := AnsiChar(Product shr 8);
+  ProductBytes[2] := AnsiChar(Product and $FF);
+  Digest := Sha256([MachineDomain, ProductBytes, PlatformId]);
+  Result := '';
+  for I := 0 to High(Digest) do
+    Result := Result + LowerCase(IntToHex(Digest[I], 2));
+end;
+
+function MachineId(Product: UInt16): AnsiString;
+var
+  Platform: RawByteString;
+begin
+  Platform := PlatformId;
+  if Platform = '' then
+    raise EOSError.Create('this machine has no id of its platform''s: pass the program''s own ' +
+      'to MachineIdOf');
+  Result := MachineIdOf(Product, Platform);
+end;
+
+{ The 32 bytes of an id given as 64 hex digits of either case. }
+function MachineIdBytesOf(const MachineIdHex: AnsiString): RawByteString;
+var
+  I: Integer;
+  Digits: AnsiString;
+begin
+  if Length(MachineIdHex) <> 2 * MachineIdBytes then
+    raise EConvertError.Create('MachineIdHex is not 64 hex digits');
+  SetLength(Result, MachineIdBytes);
+  for I := 1 to MachineIdBytes do
+  begin
+    Digits := Copy(MachineIdHex, 2 * I - 1, 2);
+    if not (Digits[1] in ['0'..'9', 'a'..'f', 'A'..'F']) or
+      not (Digits[2] in ['0'..'9', 'a'..'f', 'A'..'F']) then
+      raise EConvertError.Create('MachineIdHex is not 64 hex digits');
+    Result[I] := AnsiChar(StrToInt('$' + Digits));
+  end;
+end;
+
+{ The pair typed text holds, when it could verify for some value: what
+  Verify requires of it beside the value, 1 <= r < n and s < n. }
+function ReadSignaturePair(const Text: AnsiString; out Pair: TNumberPair): Boolean;
+var
+  Order: TBigNumber;
+begin
+  Order := HexNumber(OrderHex, 'n');
+  Result := ReadKey(Text, Pair) and not IsZero(Pair.First) and Less(Pair.First, Order) and
+    Less(Pair.Second, Order);
+end;
+
+{ A number below 2^256 as 32 bytes, most significant first. }
+function NumberBytes(const Number: TBigNumber): RawByteString;
+var
+  I: Integer;
+begin
+  SetLength(Result, 32);
+  FillChar(Result[1], 32, 0);
+  for I := 1 to Number.Words[0] do
+  begin
+    Result[33 - 2 * I] := AnsiChar(Number.Words[I] shr 8);
+    Result[34 - 2 * I] := AnsiChar(Number.Words[I] and $FF);
+  end;
+end;
+
+{ The minute of a UTC time, from 1970-01-01 00:00: its milliseconds first,
+  so that a time a floating-point hair short of a minute's start is not
+  taken for the minute before. }
+function MinuteOf(Time: TDateTime): Int64;
+var
+  Milliseconds: Int64;
+begin
+  Milliseconds := Round((Time - UnixDateDelta) * MSecsPerDay);
+  Result := Milliseconds div 60000;
+  if (Milliseconds < 0) and (Milliseconds mod 60000 <> 0) then
+    Dec(Result);
+end;
+
+{$IFDEF MSWINDOWS}
+procedure GetSystemTimeAsFileTime(out Time: UInt64); stdcall; external 'kernel32.dll';
+{$ENDIF}
+
+{ The host clock's time in UTC. }
+function NowUtc: TDateTime;
+{$IFDEF MSWINDOWS}
+const
+  { Windows counts 100 ns from 1601-01-01, 11644473600 s before 1970. }
+  UnixStart = 11644473600;
+var
+  Time: UInt64;
+begin
+  GetSystemTimeAsFileTime(Time);
+  Result := UnixDateDelta + (Time / 10000000 - UnixStart) / SecsPerDay;
+end;
+{$ELSE}
+begin
+  Result := UnixDateDelta + fpTime / SecsPerDay;
+end;
+{$ENDIF}
+
+function CheckActivationOf(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText, MachineIdHex, TokenText: AnsiString; Now: TDateTime;
+  out Activation: TActivation): Boolean;
+var
+  PublicKey, Recovered: TBigNumber;
+  Pair, Key: TNumberPair;
+  Value, Expected: TValueBytes;
+  Machine: RawByteString;
+  Difference, I: Integer;
+begin
+  Activation := Default(TActivation);
+  Activation.Status := asInvalid;
+  Result := False;
+  Machine := MachineIdBytesOf(MachineIdHex);
+  PublicKey := HexNumber(PublicKeyHex, 'PublicKeyHex');
+  CheckInitialised;
+  if HoldsZero(Name) or not ReadSignaturePair(TokenText, Pair) or
+    not ReadSignaturePair(KeyText, Key) then
+    Exit;
+  VornCrypt_DecodePublic(PublicKey, Recovered, Pair);
+  { The top byte of 240 bits is the kind, no license's version, and a value
+    of 2^240 or more has none; three bytes after the fields are zero. A
+    public key of no use recovers zero. }
+  if not ValueBytesOf(Recovered, Value) or (Value[0] <> TokenKind) or (Value[11] <> 0) or
+    (Value[12] <> 0) or (Value[13] <> 0) then
+    Exit;
+  Expected := Value;
+  PutDigest(TokenDomain, Expected, NumberBytes(Key.First) + NumberBytes(Key.Second) + Machine +
+    CookedName(Name));
+  Difference := 0;
+  for I := FieldBytes to ValueBytes - 1 do
+    Difference := Difference or (Value[I] xor Expected[I]);
+  if Difference <> 0 then
+    Exit;
+  Activation.Serial := BigEndian(Value, 1, 4);
+  Activation.Seat := BigEndian(Value, 5, 2);
+  Activation.LeaseEnd := BigEndian(Value, 7, 4);
+  Activation.LeaseEnds := UnixDateDelta + Activation.LeaseEnd / MinsPerDay;
+  Activation.Token := PairText(Pair);
+  Result := MinuteOf(Now) < Activation.LeaseEnd;
+  if Result then
+    Activation.Status := asValid
+  else
+    Activation.Status := asLeaseEnded;
+end;
+
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText, MachineIdHex, TokenText: AnsiString; out Activation: TActivation): Boolean;
+begin
+  Result := CheckActivation(PublicKeyHex, Name, KeyText, MachineIdHex, TokenText, NowUtc,
+    Activation);
+end;
+
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText, MachineIdHex, TokenText: AnsiString; out Activation: TActivation): Boolean;
+begin
+  Result := CheckActivation(PublicKeyHex, Name, KeyText, MachineIdHex, TokenText, NowUtc,
+    Activation);
+end;
+
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: UTF8String;
+  const KeyText, MachineIdHex, TokenText: AnsiString; Now: TDateTime;
+  out Activation: TActivation): Boolean;
+begin
+  Activation := Default(TActivation);
+  Activation.Status := asInvalid;
+  Result := IsUtf8(Name) and CheckActivationOf(PublicKeyHex, RawByteString(Name), KeyText,
+    MachineIdHex, TokenText, Now, Activation);
+end;
+
+function CheckActivation(const PublicKeyHex: AnsiString; const Name: RawByteString;
+  const KeyText, MachineIdHex, TokenText: AnsiString; Now: TDateTime;
+  out Activation: TActivation): Boolean;
+begin
+  Result := CheckActivationOf(PublicKeyHex, Name, KeyText, MachineIdHex, TokenText, Now,
+    Activation);
 end;
 
 end.

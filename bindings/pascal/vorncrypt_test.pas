@@ -2,7 +2,7 @@
   the 28 declarations called, the fixed answers of known_answers.txt (its
   path is the first argument) and the rules of the interface. A wrong
   calling convention, argument order or record layout changes an answer.
-  Then license keys and signed revocation lists. }
+  Then license keys, signed revocation lists and activation tokens. }
 program vorncrypt_test;
 
 {$IFDEF FPC}
@@ -11,7 +11,7 @@ program vorncrypt_test;
 {$CODEPAGE UTF8}
 
 uses
-  SysUtils, ctypes, openssl, VornCrypt;
+  Classes, DateUtils, SysUtils, ctypes, openssl, VornCrypt;
 
 var
   Passed: Integer = 0;
@@ -1060,29 +1060,35 @@ begin
     StrToInt(Copy(Text, 15, 2)), 0, 0) - UnixDateDelta) * MinsPerDay);
 end;
 
+function Sha256Hex(const Message: RawByteString): string;
+var
+  Context: PEVP_MD_CTX;
+  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
+  Size: cuint;
+  I: Integer;
+begin
+  Context := EVP_MD_CTX_new;
+  Check((EVP_DigestInit(Context, EVP_sha256()) = 1) and
+    (EVP_DigestUpdate(Context, PAnsiChar(Message), Length(Message)) = 1) and
+    (EVP_DigestFinal(Context, @Digest[0], @Size) = 1), 'SHA-256');
+  EVP_MD_CTX_free(Context);
+  Result := '';
+  for I := 0 to 31 do
+    Result := Result + LowerCase(IntToHex(Digest[I], 2));
+end;
+
 { The value a list signs, in hex, written out here from the format: kind,
   revision, count, minute and a spare byte, then the first half of SHA-256
   over the domain text, those 14 bytes and the body. }
 function ListValueHex(const BodyHex: string; Revision, Count, Minute: UInt32;
   Kind: Byte = $80; Spare: Byte = 0): string;
 var
-  Head, Message: RawByteString;
-  Context: PEVP_MD_CTX;
-  Digest: array[0..EVP_MAX_MD_SIZE - 1] of Byte;
-  Size: cuint;
-  I: Integer;
+  Head: string;
 begin
   Head := LowerCase(IntToHex(Kind, 2) + IntToHex(Revision, 8) + IntToHex(Count, 8) +
     IntToHex(Minute, 8) + IntToHex(Spare, 2));
-  Message := HexBytes(AsciiHex('VornCrypt revocation list') + '00' + Head + BodyHex);
-  Context := EVP_MD_CTX_new;
-  Check((EVP_DigestInit(Context, EVP_sha256()) = 1) and
-    (EVP_DigestUpdate(Context, PAnsiChar(Message), Length(Message)) = 1) and
-    (EVP_DigestFinal(Context, @Digest[0], @Size) = 1), 'SHA-256 of a list');
-  EVP_MD_CTX_free(Context);
-  Result := Head;
-  for I := 0 to 15 do
-    Result := Result + LowerCase(IntToHex(Digest[I], 2));
+  Result := Head + Copy(Sha256Hex(HexBytes(AsciiHex('VornCrypt revocation list') + '00' + Head +
+    BodyHex)), 1, 32);
 end;
 
 { The body with a genuine signature line of ValueHex under the known key. }
@@ -1350,6 +1356,442 @@ begin
   end;
 end;
 
+{ Activation tokens: the vectors every implementation checks, every bit of
+  a token flipped, tokens moved to another machine, name or key, the minute
+  a lease ends, and the machine's id from the platform's. }
+
+{ The machine's id written out here: SHA-256 of the domain text and its
+  zero byte, the product in two bytes big-endian and the platform's id. }
+function MachineIdHere(Product: UInt16; const Platform: RawByteString): string;
+begin
+  Result := Sha256Hex(HexBytes(AsciiHex('VornCrypt machine id') + '00' +
+    LowerCase(IntToHex(Product, 4)) + HexOf(Platform)));
+end;
+
+{ The value a token signs, in hex, written out here from the format: kind,
+  serial, seat, lease end and three zero bytes, then the first half of
+  SHA-256 over the domain text, those 14 bytes, the key's r and s (32 bytes
+  each), the machine's id and the whole cooked name (spaces dropped, A-Z
+  lowered). }
+function TokenValueHex(Serial: UInt32; Seat: UInt16; LeaseEnd: UInt32; const Key: AnsiString;
+  const MachineHex: string; const Name: RawByteString; Kind: Byte = $81; Spare: Byte = 0): string;
+var
+  Head, Cooked: string;
+  Pair: TNumberPair;
+  I: Integer;
+begin
+  Head := LowerCase(IntToHex(Kind, 2) + IntToHex(Serial, 8) + IntToHex(Seat, 4) +
+    IntToHex(LeaseEnd, 8) + '0000' + IntToHex(Spare, 2));
+  Check(AssembleKeys(Pair, PAnsiChar(Key)) = 1, 'the key of a token');
+  Cooked := '';
+  for I := 1 to Length(Name) do
+    if Name[I] in ['A'..'Z'] then
+      Cooked := Cooked + LowerCase(IntToHex(Ord(Name[I]) + 32, 2))
+    else if Name[I] <> ' ' then
+      Cooked := Cooked + LowerCase(IntToHex(Ord(Name[I]), 2));
+  Result := Head + Copy(Sha256Hex(HexBytes(AsciiHex('VornCrypt activation token') + '00' + Head +
+    StringOfChar('0', 64 - Length(NumberToHex(Pair.First))) + NumberToHex(Pair.First) +
+    StringOfChar('0', 64 - Length(NumberToHex(Pair.Second))) + NumberToHex(Pair.Second) +
+    MachineHex + Cooked)), 1, 32);
+end;
+
+function AtMinute(Minute: Int64): TDateTime;
+begin
+  Result := UnixDateDelta + Minute / MinsPerDay;
+end;
+
+{ A token as the check lines and the other programs write it. }
+function DescribeActivation(const Activation: TActivation): string;
+begin
+  case Activation.Status of
+    asInvalid: Exit('invalid');
+    asValid: Result := 'valid';
+  else
+    Result := 'lease_ended';
+  end;
+  Result := Format('%s %u %u %u', [Result, Activation.Serial, Activation.Seat,
+    Activation.LeaseEnd]);
+end;
+
+function TokenStatus(const Name: RawByteString; const Key, Machine, Token: AnsiString;
+  Now: TDateTime): string;
+var
+  Activation: TActivation;
+begin
+  if CheckActivation(Answer('public_key'), Name, Key, Machine, Token, Now, Activation) <>
+    (Activation.Status = asValid) then
+    Exit('a result that is not its status');
+  Result := DescribeActivation(Activation);
+  Result := Copy(Result, 1, Pos(' ', Result + ' ') - 1);
+end;
+
+const
+  ActivationIds: array[0..2] of string = ('ascii', 'cp1252', 'never');
+
+procedure TestActivationVectors;
+var
+  Id, What, Facts, Line, Machine: string;
+  Name: RawByteString;
+  Key, Token: AnsiString;
+  LeaseEnd: UInt32;
+  Activation: TActivation;
+  Parts: TStringArray;
+  BeforeEnd: TDateTime;
+  Field: string;
+begin
+  for Id in ActivationIds do
+  begin
+    What := 'activation ' + Id;
+    Name := HexBytes(CaseField('activation', Id, 'name_bytes'));
+    Key := CaseField('activation', Id, 'key');
+    Machine := CaseField('activation', Id, 'machine');
+    Token := CaseField('activation', Id, 'token');
+    LeaseEnd := MinuteOf(CaseField('activation', Id, 'lease_ends'));
+    { The id and the value as written out here, and the value's signature
+      with the vector's one-time number, are the vector's: the tokens
+      signed below are made as the key server makes them. }
+    CheckEqual(MachineIdHere(StrToInt(CaseField('activation', Id, 'product')),
+      HexBytes(CaseField('activation', Id, 'platform_id'))), Machine, What + ': the id written out');
+    CheckEqual(MachineIdOf(StrToInt(CaseField('activation', Id, 'product')),
+      HexBytes(CaseField('activation', Id, 'platform_id'))), Machine, What + ': the machine''s id');
+    CheckEqual(TokenValueHex(StrToInt64(CaseField('activation', Id, 'serial')),
+      StrToInt(CaseField('activation', Id, 'seat')), LeaseEnd, Key, Machine, Name),
+      CaseField('activation', Id, 'value'), What + ': the value');
+    CheckEqual(SignedWith(CaseField('activation', Id, 'one_time'), CaseField('activation', Id, 'value')), Token,
+      What + ': the token');
+    Facts := Format(' %s %s %u', [CaseField('activation', Id, 'serial'), CaseField('activation', Id, 'seat'),
+      LeaseEnd]);
+    for Line in CaseLines('activation', Id, 'check') do
+    begin
+      Parts := Line.Split([' ']);
+      CheckActivation(Answer('public_key'), Name, Key, Machine, Token,
+        AtMinute(MinuteOf(Parts[0])), Activation);
+      CheckEqual(DescribeActivation(Activation), Parts[1] + Facts, What + ' at ' + Parts[0]);
+      Check(Abs(Activation.LeaseEnds - AtMinute(LeaseEnd)) < 1 / MSecsPerDay,
+        What + ': when its lease ends');
+      CheckEqual(Activation.Token, Token, What + ': the token''s text');
+    end;
+    BeforeEnd := AtMinute(Int64(LeaseEnd) - 1);
+    for Line in CaseLines('activation', Id, 'other_name') do
+    begin
+      Parts := Line.Split([' ']);
+      CheckEqual(TokenStatus(HexBytes(Parts[0]), Key, Machine, Token, BeforeEnd), Parts[1],
+        What + ': the name ' + Parts[0]);
+    end;
+    for Line in CaseLines('activation', Id, 'other_key') do
+    begin
+      Parts := Line.Split([' ']);
+      CheckEqual(TokenStatus(Name, Parts[0], Machine, Token, BeforeEnd), Parts[1],
+        What + ': the key ' + Parts[0]);
+    end;
+    for Line in CaseLines('activation', Id, 'other_machine') do
+    begin
+      Parts := Line.Split([' ']);
+      CheckEqual(TokenStatus(Name, Key, Parts[0], Token, BeforeEnd), Parts[1],
+        What + ': the machine ' + Parts[0]);
+    end;
+    for Line in CaseLines('activation', Id, 'no_token') do
+      CheckEqual(TokenStatus(Name, Key, Machine, Line, BeforeEnd), 'invalid',
+        What + ': no token ' + Line);
+    CheckEqual(TokenStatus(Name, Key, UpperCase(Machine), UpperCase(Token), BeforeEnd), 'valid',
+      What + ': the machine and the token in capitals');
+    CheckActivation(Answer('public_key'), Name, Key, Machine, Copy(UpperCase(Token), 1, 60) +
+      '-'#13#10 + Copy(UpperCase(Token), 61, MaxInt), BeforeEnd, Activation);
+    CheckEqual(Activation.Token, Token, What + ': a token typed otherwise, as pair text');
+    for Field in [Copy(Token, 1, 131), Copy(Token, 1, 66), ''] do
+      CheckEqual(TokenStatus(Name, Key, Machine, Field, BeforeEnd), 'invalid',
+        What + ': a token cut short');
+    CheckEqual(TokenStatus(Name, Key, Machine, Key, BeforeEnd), 'invalid',
+      What + ': the key as a token');
+    CheckEqual(TokenStatus(Name, 'not a key', Machine, Token, BeforeEnd), 'invalid',
+      What + ': no key');
+    CheckEqual(TokenStatus(Name + #0'A', Key, Machine, Token, BeforeEnd), 'invalid',
+      What + ': the name with a zero byte and more');
+  end;
+  Name := HexBytes(CaseField('activation', 'cp1252', 'name_bytes'));
+  Check(not CheckActivation(Answer('public_key'), UTF8String(Name), CaseField('activation', 'cp1252', 'key'),
+    CaseField('activation', 'cp1252', 'machine'), CaseField('activation', 'cp1252', 'token'), AtMinute(0),
+    Activation) and (Activation.Status = asInvalid),
+    'windows-1252 bytes as a UTF8String are no valid UTF-8');
+end;
+
+{ Signed by the vendor's own key, so only the value can make them fail:
+  each of its 240 bits flipped; and the token's own pair with each bit of r
+  or s flipped. }
+procedure TestTokenTampering;
+var
+  Name, Value, Changed: RawByteString;
+  Key, Machine, Moved: AnsiString;
+  BeforeEnd: TDateTime;
+  Bit, Refused, Place: Integer;
+  Pair: TNumberPair;
+  Serial, LeaseEnd: UInt32;
+  Seat: UInt16;
+  Kind: Byte;
+begin
+  Name := HexBytes(CaseField('activation', 'ascii', 'name_bytes'));
+  Key := CaseField('activation', 'ascii', 'key');
+  Machine := CaseField('activation', 'ascii', 'machine');
+  Value := HexBytes(CaseField('activation', 'ascii', 'value'));
+  BeforeEnd := AtMinute(Int64(MinuteOf(CaseField('activation', 'ascii', 'lease_ends'))) - 1);
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(Value), BeforeEnd), 'valid',
+    'the token''s value signed again');
+  Refused := 0;
+  for Bit := 0 to 239 do
+  begin
+    Changed := Value;
+    UniqueString(Changed);
+    Changed[1 + Bit div 8] := AnsiChar(Ord(Changed[1 + Bit div 8]) xor (1 shl (Bit mod 8)));
+    if TokenStatus(Name, Key, Machine, Signed(Changed), BeforeEnd) = 'invalid' then
+      Inc(Refused);
+  end;
+  CheckEqual(IntToStr(Refused), '240', 'each bit of the token''s value changed');
+  Refused := 0;
+  for Bit := 0 to 511 do
+  begin
+    Check(AssembleKeys(Pair, PAnsiChar(CaseField('activation', 'ascii', 'token'))) = 1, 'the token''s pair');
+    Place := 1 + (Bit mod 256) div 16;
+    if Bit < 256 then
+      Pair.First.Words[Place] := Pair.First.Words[Place] xor (1 shl (Bit mod 16))
+    else
+      Pair.Second.Words[Place] := Pair.Second.Words[Place] xor (1 shl (Bit mod 16));
+    Pair.First.Words[0] := 16;
+    Pair.Second.Words[0] := 16;
+    if TokenStatus(Name, Key, Machine, PairText(Pair), BeforeEnd) = 'invalid' then
+      Inc(Refused);
+  end;
+  CheckEqual(IntToStr(Refused), '512', 'each bit of the token''s r and s changed');
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(#1 + Copy(Value, 1, 29)), BeforeEnd), 'invalid',
+    'a value of 2^240 and more');
+  { Values whose digest matches their head, but whose kind is no token's or
+    whose zero bytes are not; and a token genuinely made for a key whose r
+    is zero, no license's pair. }
+  Serial := StrToInt64(CaseField('activation', 'ascii', 'serial'));
+  Seat := StrToInt(CaseField('activation', 'ascii', 'seat'));
+  LeaseEnd := MinuteOf(CaseField('activation', 'ascii', 'lease_ends'));
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+    Machine, Name))), BeforeEnd), 'valid', 'the token''s value written out');
+  for Kind in [$80, $01, $82, $00] do
+    CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+      Machine, Name, Kind))), BeforeEnd), 'invalid', 'a value of kind ' + IntToStr(Kind));
+  CheckEqual(TokenStatus(Name, Key, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Key,
+    Machine, Name, $81, 1))), BeforeEnd), 'invalid', 'a value whose last zero byte is 1');
+  Check(AssembleKeys(Pair, PAnsiChar(Key)) = 1, 'the key''s pair');
+  FillChar(Pair.First, SizeOf(Pair.First), 0);
+  Moved := PairText(Pair);
+  CheckEqual(TokenStatus(Name, Moved, Machine, Signed(HexBytes(TokenValueHex(Serial, Seat, LeaseEnd, Moved,
+    Machine, Name))), BeforeEnd), 'invalid', 'a token made for a key whose r is zero');
+end;
+
+{ Random tokens: one for machine A fails on every machine B one bit away;
+  each holds until the minute its lease ends, and not in it. }
+procedure TestTokenMachinesAndLeases;
+var
+  Round, Bit, Refused, I: Integer;
+  Name: RawByteString;
+  Key, Token, MachineA, MachineB: AnsiString;
+  License: TLicense;
+  LeaseEnd: UInt32;
+  Ends: TDateTime;
+  Activation: TActivation;
+  Raised: Boolean;
+begin
+  RandSeed := 41;
+  for Round := 0 to 3 do
+  begin
+    Name := RawByteString('Ada ' + IntToStr(Random(1000000)));
+    FillChar(License, SizeOf(License), 0);
+    License.Product := 7;
+    License.Seats := 5;
+    License.Serial := Random(MaxInt);
+    Key := IssueLicense(Answer('private_key'), Name, License);
+    MachineA := '';
+    for I := 1 to 32 do
+      MachineA := MachineA + LowerCase(IntToHex(Random(256), 2));
+    if Round = 0 then
+      LeaseEnd := 1
+    else
+      LeaseEnd := 2 + Trunc(Random * 4223371677.0);
+    Token := Signed(HexBytes(TokenValueHex(3, 2, LeaseEnd, Key, MachineA, Name)));
+    Ends := AtMinute(LeaseEnd);
+    CheckEqual(TokenStatus(Name, Key, MachineA, Token, Ends - 1 / MinsPerDay), 'valid',
+      'the minute before');
+    CheckEqual(TokenStatus(Name, Key, MachineA, Token, Ends - 1 / MSecsPerDay), 'valid',
+      'the last millisecond before');
+    CheckEqual(TokenStatus(Name, Key, MachineA, Token, Ends), 'lease_ended', 'the lease''s end');
+    CheckEqual(TokenStatus(Name, Key, MachineA, Token, Ends + 59 / SecsPerDay), 'lease_ended',
+      'late in the lease''s end minute');
+    Refused := 0;
+    for Bit := 0 to 255 do
+    begin
+      MachineB := MachineA;
+      UniqueString(MachineB);
+      I := 1 + Bit div 4;
+      MachineB[I] := LowerCase(IntToHex(StrToInt('$' + MachineB[I]) xor (1 shl (Bit mod 4)), 1))[1];
+      if TokenStatus(Name, Key, MachineB, Token, AtMinute(0)) = 'invalid' then
+        Inc(Refused);
+    end;
+    CheckEqual(IntToStr(Refused), '256', 'machines one bit away');
+  end;
+  { The host clock's now unless given. }
+  LeaseEnd := MinuteOf(FormatDateTime('yyyy-mm-dd"T"hh:nn"Z"', LocalTimeToUniversal(Now))) + 2;
+  Token := Signed(HexBytes(TokenValueHex(3, 2, LeaseEnd, Key, MachineA, Name)));
+  Check(CheckActivation(Answer('public_key'), Name, Key, MachineA, Token, Activation),
+    'valid two minutes before its lease ends, by the host clock');
+  Token := Signed(HexBytes(TokenValueHex(3, 2, LeaseEnd - 3, Key, MachineA, Name)));
+  Check(not CheckActivation(Answer('public_key'), Name, Key, MachineA, Token, Activation) and
+    (Activation.Status = asLeaseEnded), 'ended a minute ago, by the host clock');
+  for MachineB in [StringOfChar('0', 63), StringOfChar('0', 65), StringOfChar('g', 64)] do
+  begin
+    Raised := False;
+    try
+      CheckActivation(Answer('public_key'), Name, Key, MachineB, Token, Activation);
+    except
+      on EConvertError do
+        Raised := True;
+    end;
+    Check(Raised, 'no machine id: ' + MachineB);
+  end;
+  for Key in ['0', '1'] do
+    Check(not CheckActivation(Key, HexBytes(CaseField('activation', 'ascii', 'name_bytes')),
+      CaseField('activation', 'ascii', 'key'), CaseField('activation', 'ascii', 'machine'),
+      CaseField('activation', 'ascii', 'token'), AtMinute(0), Activation) and
+      (Activation.Status = asInvalid), 'public key ' + Key);
+end;
+
+{ The platform's id as this test reads it, apart from the unit. }
+function PlatformIdHere: RawByteString;
+var
+  Path: string;
+  Lines: TStringArray;
+  Text: RawByteString;
+  Stream: TFileStream;
+begin
+  for Path in ['/etc/machine-id', '/var/lib/dbus/machine-id'] do
+  begin
+    if not FileExists(Path) then
+      Continue;
+    Stream := TFileStream.Create(Path, fmOpenRead or fmShareDenyNone);
+    try
+      SetLength(Text, Stream.Size);
+      if Length(Text) > 0 then
+        Stream.ReadBuffer(Text[1], Length(Text));
+    finally
+      Stream.Free;
+    end;
+    Lines := string(Text).Split([#10]);
+    if Length(Lines) > 0 then
+    begin
+      Result := TrimRight(Lines[0]);
+      if Result <> '' then
+        Exit;
+    end;
+  end;
+  Result := '';
+end;
+
+procedure WriteFile(const Path: string; const Text: RawByteString);
+var
+  Stream: TFileStream;
+begin
+  Stream := TFileStream.Create(Path, fmCreate);
+  try
+    if Length(Text) > 0 then
+      Stream.WriteBuffer(Text[1], Length(Text));
+  finally
+    Stream.Free;
+  end;
+end;
+
+procedure TestMachineIds;
+const
+  Contents: array[0..7, 0..1] of string = (('-', 'second'), ('', 'second'), (#10, 'second'),
+    (' '#9#13#10, 'second'), ('first', 'first'), ('first '#9#13#13#10'more'#10, 'first'),
+    (' first'#10, ' first'), ('fi rst'#10, 'fi rst'));
+var
+  Here: RawByteString;
+  Folder, First, Second: string;
+  Files: array[0..1] of string;
+  I: Integer;
+  Raised: Boolean;
+begin
+  Here := PlatformIdHere;
+  if Here <> '' then
+  begin
+    CheckEqual(MachineId(7), MachineIdHere(7, Here), 'this machine''s id');
+    Check(MachineId(8) <> MachineId(7), 'another product sees another id');
+  end;
+  Files[0] := MachineIdFiles[0];
+  Files[1] := MachineIdFiles[1];
+  Folder := GetTempDir + 'vorncrypt-machine-' + IntToStr(GetProcessID);
+  CreateDir(Folder);
+  First := Folder + '/machine-id';
+  Second := Folder + '/dbus';
+  MachineIdFiles[0] := First;
+  MachineIdFiles[1] := Second;
+  try
+    WriteFile(Second, 'second'#10);
+    for I := 0 to High(Contents) do
+    begin
+      if Contents[I, 0] = '-' then
+        DeleteFile(First)
+      else
+        WriteFile(First, Contents[I, 0]);
+      CheckEqual(MachineId(65535), MachineIdHere(65535, Contents[I, 1]),
+        'the id of ''' + StringReplace(Contents[I, 0], #10, '\n', [rfReplaceAll]) + '''');
+    end;
+    DeleteFile(Second);
+    WriteFile(First, #10);
+    Raised := False;
+    try
+      MachineId(7);
+    except
+      on EOSError do
+        Raised := True;
+    end;
+    Check(Raised, 'no file with an id');
+  finally
+    MachineIdFiles[0] := Files[0];
+    MachineIdFiles[1] := Files[1];
+    DeleteFile(First);
+    DeleteFile(Second);
+    RemoveDir(Folder);
+  end;
+  CheckEqual(MachineIdOf(7, 'MACHINE-ID:alice'#$C3#$A4), MachineIdHere(7, 'MACHINE-ID:alice'#$C3#$A4),
+    'the program''s own id');
+  CheckEqual(MachineIdOf(0, ''), MachineIdHere(0, ''), 'an empty id of product 0');
+end;
+
+{ Tokens passed between implementations (the Python test drives this):
+  --check-tokens PUBLIC, each line of standard input NAME_HEX KEY MACHINE
+  TOKEN MINUTE, each line out its description; --machine-id PRODUCT
+  [PLATFORM_HEX], this machine's id, or that of the platform id given. }
+procedure PassTokens(const PublicKeyHex: string);
+var
+  Line: string;
+  Parts: TStringArray;
+  Activation: TActivation;
+begin
+  if VornCrypt_Init <> 0 then
+    raise Exception.Create('VornCrypt_Init failed');
+  while not Eof(Input) do
+  begin
+    ReadLn(Line);
+    Parts := Line.Split([' ']);
+    CheckActivation(PublicKeyHex, HexBytes(Parts[0]), Parts[1], Parts[2], Parts[3],
+      AtMinute(StrToInt64(Parts[4])), Activation);
+    WriteLn(DescribeActivation(Activation));
+  end;
+end;
+
+procedure PassMachineId;
+begin
+  if ParamCount > 2 then
+    WriteLn(MachineIdOf(StrToInt(ParamStr(2)), HexBytes(ParamStr(3))))
+  else
+    WriteLn(MachineId(StrToInt(ParamStr(2))));
+end;
+
 begin
   if (ParamStr(1) = '--check-licenses') or (ParamStr(1) = '--issue-licenses') then
   begin
@@ -1359,6 +1801,16 @@ begin
   if ParamStr(1) = '--check-lists' then
   begin
     PassLists(ParamStr(2));
+    Exit;
+  end;
+  if ParamStr(1) = '--check-tokens' then
+  begin
+    PassTokens(ParamStr(2));
+    Exit;
+  end;
+  if ParamStr(1) = '--machine-id' then
+  begin
+    PassMachineId;
     Exit;
   end;
   ReadKnownAnswers(ParamStr(1));
@@ -1384,6 +1836,10 @@ begin
   TestRevocationAttacks;
   TestRevocationBodies;
   TestRevocationUse;
+  TestActivationVectors;
+  TestTokenTampering;
+  TestTokenMachinesAndLeases;
+  TestMachineIds;
   WriteLn(Passed, ' passed, ', Failed, ' failed');
   if Failed > 0 then
     Halt(1);

@@ -11,9 +11,12 @@ import json
 import os
 import random
 import re
+import select
 import shutil
 import subprocess
 import sys
+import time
+import urllib.request
 import warnings
 from pathlib import Path
 
@@ -35,10 +38,10 @@ def read_known_answers():
 KNOWN_LINES = read_known_answers()
 
 # The fixed numbers; the rules' keywords end in _text or _name, and license
-# keys and revocation lists have lines of their own.
+# keys, revocation lists and activation tokens have lines of their own.
 KNOWN = {fields[0]: int(fields[1], 16) for fields in KNOWN_LINES
          if not fields[0].endswith(("_text", "_name"))
-         and fields[0] not in ("license", "revocation")}
+         and fields[0] not in ("license", "revocation", "activation")}
 
 
 def library_path():
@@ -1130,12 +1133,14 @@ def license_parts(license):
             str(license["seats"]), str(license["serial"])]
 
 
-def program_lines(variable, mode, key, lines):
-    """The answers, a line each, of the C# or Pascal program to lines."""
+def program_lines(variable, mode, key, lines, *arguments):
+    """The answers, a line each, of the C# or Pascal program to lines; key
+    an int written in hex, or text as it is."""
     command = os.environ.get(variable)
     if not command:
         pytest.skip(f"{variable} names no program")
-    run = subprocess.run(command.split() + [mode, f"{key:x}"], input="".join(
+    key = key if isinstance(key, str) else f"{key:x}"
+    run = subprocess.run(command.split() + [mode, key, *arguments], input="".join(
         line + "\n" for line in lines), capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr
     return run.stdout.splitlines()
@@ -1473,3 +1478,679 @@ def test_random_lists_check_alike_in_python_csharp_and_pascal(library, rng):
     for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
         assert program_lines(variable, "--check-lists", PUBLIC,
                              [text.hex() for text, *_ in lists]) == wanted, variable
+
+
+# Activation tokens: the vectors every implementation checks, every bit of
+# a token flipped, tokens moved to another machine, name or key, the
+# minute a lease ends, the machine's id from the platform's, and random
+# tokens across Python, C# and Pascal.
+
+def activation_vectors():
+    """The activation lines of known_answers.txt by ID: each field's values,
+    a list of one but for the lines a case has several of."""
+    vectors = {}
+    for fields in KNOWN_LINES:
+        if fields[0] == "activation":
+            vectors.setdefault(fields[1], {}).setdefault(fields[2], []).append(fields[3:])
+    return vectors
+
+
+ACTIVATIONS = activation_vectors()
+TOKEN_DOMAIN = "VornCrypt activation token".encode("ascii") + bytes(1)
+UTC = datetime.timezone.utc
+
+
+def minute_of(text):
+    return int(datetime.datetime.strptime(text, "%Y-%m-%dT%H:%MZ").replace(
+        tzinfo=UTC).timestamp()) // 60
+
+
+def at_minute(minute):
+    return datetime.datetime(1970, 1, 1, tzinfo=UTC) + datetime.timedelta(minutes=minute)
+
+
+def cooked_name_here(data):
+    """The whole cooked name, written out here from its rule: spaces
+    dropped, A-Z lowered, every other byte kept."""
+    return bytes(c + 32 if 65 <= c <= 90 else c for c in data if c != 32)
+
+
+def token_value(serial, seat, lease_end, key_pair, machine, name_bytes, kind=0x81, spare=bytes(3)):
+    """The value a token signs, written out here from the format: kind,
+    serial, seat, lease end and three zero bytes, then the first half of
+    SHA-256 over the domain text, those 14 bytes, the key's r and s, the
+    machine's id and the whole cooked name."""
+    head = (bytes([kind]) + serial.to_bytes(4, "big") + seat.to_bytes(2, "big")
+            + lease_end.to_bytes(4, "big") + spare)
+    message = (TOKEN_DOMAIN + head + key_pair[0].to_bytes(32, "big")
+               + key_pair[1].to_bytes(32, "big") + machine + cooked_name_here(name_bytes))
+    return int.from_bytes(head + hashlib.sha256(message).digest()[:16], "big")
+
+
+def machine_id_here(product, platform_id):
+    """The machine's id written out here: SHA-256 of the domain text and
+    its zero byte, the product in two bytes big-endian and the platform's
+    id."""
+    return hashlib.sha256(b"VornCrypt machine id\0" + product.to_bytes(2, "big")
+                          + platform_id).hexdigest()
+
+
+def vector_case(vector):
+    """The name's bytes, the key, the machine's id and the token of a case."""
+    return (bytes.fromhex(vector["name_bytes"][0][0]), vector["key"][0][0],
+            vector["machine"][0][0], vector["token"][0][0])
+
+
+def test_activation_vectors_are_all_there():
+    assert set(ACTIVATIONS) >= {"ascii", "cp1252", "never"}
+    for vector in ACTIVATIONS.values():
+        assert {"name_bytes", "key", "product", "platform_id", "machine", "serial", "seat",
+                "lease_ends", "one_time", "value", "token", "check"} <= set(vector)
+    assert len(ACTIVATIONS["ascii"]["no_token"]) == 3
+
+
+@pytest.mark.parametrize("vector_id", sorted(ACTIVATIONS))
+def test_activation_known_answers(library, vector_id):
+    vector = ACTIVATIONS[vector_id]
+    name, key, machine, token = vector_case(vector)
+    product = int(vector["product"][0][0])
+    platform_id = bytes.fromhex(vector["platform_id"][0][0])
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]))
+    # The id and the value as written out here, and the value's signature
+    # with the vector's one-time number, are the vector's: the tokens
+    # signed below are made as the key server makes them.
+    assert machine_id_here(product, platform_id) == machine
+    assert vorncrypt.machine_id(product, platform_id) == machine
+    value = int(vector["value"][0][0], 16)
+    assert token_value(*facts, library.assemble_keys(key), bytes.fromhex(machine), name) == value
+    assert library.pair_text(library.sign(KNOWN["private_key"], int(vector["one_time"][0][0], 16),
+                                          value)) == token
+    encoding = vector["encoding"][0][0]
+    text = name.decode(encoding)
+    for now, status in vector["check"]:
+        found = library.check_activation(PUBLIC, text, key, machine, token, encoding=encoding,
+                                         now=at_minute(minute_of(now)))
+        assert found == vorncrypt.Activation(status, *facts, token=token), now
+        assert found.lease_ends == at_minute(facts[2])
+    before_end = at_minute(facts[2] - 1)
+    check = lambda name=name, key=key, machine=machine, token=token: library.check_activation(
+        PUBLIC, name, key, machine, token, now=before_end).status
+    for other, status in vector.get("other_name", []):
+        assert check(name=bytes.fromhex(other)) == status, other
+    for other, status in vector.get("other_key", []):
+        assert check(key=other) == status, other
+    for other, status in vector.get("other_machine", []):
+        assert check(machine=other) == status, other
+    for (other,) in vector.get("no_token", []):
+        assert check(token=other) == "invalid", other
+    assert check(machine=machine.upper()) == "valid"
+    assert check(machine=bytes.fromhex(machine)) == "valid"
+    assert check(token=token.upper()[:50] + " \n" + token.upper()[50:]) == "valid"
+    for cut in token[:-1], token[:-66], "":
+        assert check(token=cut) == "invalid"
+    # A token is no license, nor a license key a token.
+    assert check(token=key) == "invalid"
+    assert library.check_license(PUBLIC, name, token) is None
+    assert not library.check_key(PUBLIC, name, token)
+    assert check(key="not a key") == "invalid"
+
+
+def test_every_bit_of_a_token_flipped_fails(library):
+    """Signed by the vendor's own key, so only the value can make them
+    fail: each of its 240 bits flipped; and the token's own pair with each
+    bit of r or s flipped."""
+    vector = ACTIVATIONS["ascii"]
+    name, key, machine, token = vector_case(vector)
+    value = int(vector["value"][0][0], 16)
+    before_end = at_minute(minute_of(vector["lease_ends"][0][0]) - 1)
+    check = lambda token: library.check_activation(PUBLIC, name, key, machine, token,
+                                                   now=before_end).status
+    assert check(signed_value(library, value)) == "valid"
+    for bit in range(240):
+        assert check(signed_value(library, value ^ 1 << bit)) == "invalid", bit
+    r, s = library.assemble_keys(token)
+    for bit in range(256):
+        assert check(library.pair_text((r ^ 1 << bit, s))) == "invalid", ("r", bit)
+        assert check(library.pair_text((r, s ^ 1 << bit))) == "invalid", ("s", bit)
+    # Above 2**240 (and below ORDER), where no token's value lies.
+    assert check(signed_value(library, 2**240 + (value >> 16))) == "invalid"
+    # Values whose digest matches their head, but whose kind is no token's
+    # or whose three zero bytes are not.
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]), library.assemble_keys(key),
+             bytes.fromhex(machine), name)
+    assert check(signed_value(library, token_value(*facts))) == "valid"
+    for change in [dict(kind=0x80), dict(kind=0x01), dict(kind=0x82), dict(kind=0x00),
+                   dict(spare=b"\0\0\1"), dict(spare=b"\x80\0\0"), dict(spare=b"\0\xff\0")]:
+        assert check(signed_value(library, token_value(*facts, **change))) == "invalid", change
+
+
+def test_a_token_for_machine_a_fails_on_machine_b(library, rng):
+    d = KNOWN["private_key"]
+    for _ in range(4):
+        name = "n" + "".join(rng.choice(WINDOWS_1252_CHARACTERS) for _ in range(rng.randrange(30)))
+        key = library.issue_license(d, name, product=7, seats=5, serial=rng.randrange(2**32))
+        machine_a = rng.randbytes(32)
+        lease_end = rng.randrange(1, 2**32)
+        token = signed_value(library, token_value(3, 2, lease_end, library.assemble_keys(key),
+                                                  machine_a, name.encode()))
+        on = lambda machine: library.check_activation(PUBLIC, name, key, machine, token,
+                                                      now=at_minute(lease_end - 1)).status
+        assert on(machine_a) == "valid"
+        for bit in range(256):
+            machine_b = (int.from_bytes(machine_a, "big") ^ 1 << bit).to_bytes(32, "big")
+            assert on(machine_b) == "invalid", bit
+    # Two products on one machine see two ids, and a token for one fails on
+    # the other.
+    platform = b"0123456789abcdef0123456789abcdef"
+    assert vorncrypt.machine_id(7, platform) != vorncrypt.machine_id(8, platform)
+
+
+def test_a_token_holds_until_the_minute_its_lease_ends(library, rng):
+    d = KNOWN["private_key"]
+    key = library.issue_license(d, "Ada Lovelace", product=7, serial=11)
+    machine = rng.randbytes(32)
+    pair = library.assemble_keys(key)
+    # A datetime ends with the year 9999, before the 32 bits of a lease's end.
+    last = minute_of("9999-12-31T23:59Z")
+    for lease_end in [1, last] + [rng.randrange(2, last) for _ in range(4)]:
+        token = signed_value(library, token_value(11, 1, lease_end, pair, machine,
+                                                  b"Ada Lovelace"))
+        on = lambda now: library.check_activation(PUBLIC, "Ada Lovelace", key, machine, token,
+                                                  now=now).status
+        end = at_minute(lease_end)
+        assert on(end - datetime.timedelta(minutes=1)) == "valid", lease_end
+        assert on(end - datetime.timedelta(microseconds=1)) == "valid", lease_end
+        assert on(end) == "lease_ended", lease_end
+        assert on(end + datetime.timedelta(seconds=59)) == "lease_ended", lease_end
+        assert on(at_minute(0)) == "valid", lease_end
+        # The same minute in another zone is the same minute.
+        assert on((end - datetime.timedelta(seconds=1)).astimezone(
+            datetime.timezone(datetime.timedelta(hours=-5, minutes=-30)))) == "valid", lease_end
+    # Now is the host clock's unless given, and must carry its zone.
+    now = datetime.datetime.now(UTC)
+    minute = int(now.timestamp()) // 60
+    for lease_end, status in (minute + 2, "valid"), (minute - 1, "lease_ended"):
+        token = signed_value(library, token_value(11, 1, lease_end, pair, machine,
+                                                  b"Ada Lovelace"))
+        assert library.check_activation(PUBLIC, "Ada Lovelace", key, machine,
+                                        token).status == status
+    with pytest.raises(ValueError, match="aware"):
+        library.check_activation(PUBLIC, "Ada", key, machine, token, now=datetime.datetime(2027, 1, 1))
+    with pytest.raises(TypeError):
+        library.check_activation(PUBLIC, "Ada", key, machine, token, now=datetime.date(2027, 1, 1))
+
+
+def test_what_is_no_token_name_key_or_public_key_checks_invalid(library):
+    vector = ACTIVATIONS["cp1252"]
+    name, key, machine, token = vector_case(vector)
+    text = name.decode("windows-1252")
+    before_end = at_minute(minute_of(vector["lease_ends"][0][0]) - 1)
+    check = lambda public=PUBLIC, name=text, key=key, token=token: library.check_activation(
+        public, name, key, machine, token, encoding="windows-1252", now=before_end).status
+    assert check() == "valid"
+    other = library.make_public_key(KNOWN["private_key"] + 1)
+    for public in None, 0, 1, 2**256, "", "xyz", other, f"{PUBLIC:X}":
+        assert check(public=public) == ("valid" if public == f"{PUBLIC:X}" else "invalid"), public
+    assert check(name=None) == check(key=None) == check(token=None) == "invalid"
+    assert check(name="Łukasz") == "invalid"
+    # r or s moved up by ORDER recovers the same value, but is no signature.
+    r, s = library.assemble_keys(token)
+    for moved in (r + ORDER, s), (r, s + ORDER), (0, s):
+        assert check(token=library.pair_text(moved)) == "invalid", moved
+    # The key's pair is held to the same rule, even under a token genuinely
+    # made for it: r moved up by ORDER, or zero, is no license's pair.
+    r, s = library.assemble_keys(key)
+    facts = (int(vector["serial"][0][0]), int(vector["seat"][0][0]),
+             minute_of(vector["lease_ends"][0][0]))
+    for moved in (r + ORDER, s), (0, s), (r, s + ORDER):
+        made_for_it = signed_value(library, token_value(*facts, moved, bytes.fromhex(machine), name))
+        assert check(key=library.pair_text(moved), token=made_for_it) == "invalid", moved
+    assert check(token=signed_value(library, token_value(*facts, (r, s), bytes.fromhex(machine),
+                                                         name))) == "valid"
+
+
+@pytest.mark.parametrize("machine, error", [
+    ("0" * 63, ValueError), ("0" * 65, ValueError), ("g" * 64, ValueError),
+    (" " + "0" * 63, ValueError), (bytes(31), ValueError), (bytes(33), ValueError),
+    (None, TypeError), (7, TypeError)])
+def test_a_machine_id_that_is_none_is_refused(library, machine, error):
+    _, key, _, token = vector_case(ACTIVATIONS["ascii"])
+    with pytest.raises(error):
+        library.check_activation(PUBLIC, "Ada Lovelace", key, machine, token)
+
+
+def platform_id_here():
+    """The platform's id as this test reads it, apart from the module: the
+    first non-empty first line of the two files."""
+    for path in "/etc/machine-id", "/var/lib/dbus/machine-id":
+        try:
+            line = Path(path).read_bytes().split(b"\n")[0]
+        except OSError:
+            continue
+        if line.strip(b" \t\r"):
+            return line.rstrip(b" \t\r")
+    return None
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the registry's MachineGuid is not read here")
+def test_this_machines_id_is_made_of_the_platforms(tmp_path, monkeypatch):
+    here = platform_id_here()
+    if here is None:
+        with pytest.raises(OSError, match="platform_id"):
+            vorncrypt.machine_id(7)
+    else:
+        assert vorncrypt.machine_id(7) == machine_id_here(7, here)
+        assert vorncrypt.machine_id(8) == machine_id_here(8, here) != vorncrypt.machine_id(7)
+    first, second = tmp_path / "machine-id", tmp_path / "dbus-machine-id"
+    monkeypatch.setattr(vorncrypt, "_MACHINE_ID_FILES", (str(first), str(second)))
+    second.write_bytes(b"second\n")
+    for content, platform in [(None, b"second"), (b"", b"second"), (b"\n", b"second"),
+                              (b" \t\r\n", b"second"), (b"first", b"first"),
+                              (b"first \t\r\r\nmore\n", b"first"), (b" first\n", b" first"),
+                              (b"fi rst\n", b"fi rst"), (b"\xff\x00first\n", b"\xff\x00first")]:
+        if content is None:
+            first.unlink(missing_ok=True)
+        else:
+            first.write_bytes(content)
+        assert vorncrypt.machine_id(65535) == machine_id_here(65535, platform), content
+    second.unlink()
+    first.write_bytes(b"\n")
+    with pytest.raises(OSError, match="platform_id"):
+        vorncrypt.machine_id(7)
+    # The program's own id takes the platform's place, as text or bytes.
+    assert vorncrypt.machine_id(7, "MACHINE-ID:älice") == machine_id_here(
+        7, "MACHINE-ID:älice".encode())
+    assert vorncrypt.machine_id(0, b"") == machine_id_here(0, b"")
+
+
+@pytest.mark.parametrize("product, platform_id, error", [
+    (-1, b"x", ValueError), (65536, b"x", ValueError), (1.0, b"x", TypeError),
+    (True, b"x", TypeError), (7, 12, TypeError), (7, ["x"], TypeError)])
+def test_machine_id_refuses_what_is_no_product_or_id(product, platform_id, error):
+    with pytest.raises(error):
+        vorncrypt.machine_id(product, platform_id)
+
+
+def random_tokens(library, rng, count):
+    """Random cases, each (NAME_HEX KEY MACHINE TOKEN MINUTE, and the answer
+    a checker must give) in the words of the C# and Pascal programs: tokens
+    checked before, at and after their lease's end, and tokens for another
+    name, key or machine, or of a value that is no token."""
+    d = KNOWN["private_key"]
+    cases = []
+    for _ in range(count):
+        name = "n" + "".join(rng.choice(WINDOWS_1252_CHARACTERS + UTF8_ONLY_CHARACTERS)
+                             for _ in range(rng.randrange(90)))
+        key = library.issue_license(d, name, product=rng.randrange(65536), seats=5,
+                                    serial=rng.randrange(2**32))
+        machine = rng.randbytes(32)
+        serial, seat = rng.randrange(2**32), rng.randrange(1, 65536)
+        lease_end = rng.randrange(1, minute_of("9999-12-31T23:59Z"))
+        value = token_value(serial, seat, lease_end, library.assemble_keys(key), machine,
+                            name.encode())
+        now = rng.choice([lease_end - 1, lease_end, lease_end + rng.randrange(1000),
+                          rng.randrange(lease_end)])
+        answer = f"{'valid' if now < lease_end else 'lease_ended'} {serial} {seat} {lease_end}"
+        change = rng.choice([0, 0, 0, 1, 2, 3, 4])
+        if change == 1:
+            name += "x"
+        elif change == 2:
+            machine = bytes([machine[0] ^ 1 << rng.randrange(8)]) + machine[1:]
+        elif change == 3:
+            key = library.issue_license(d, name, product=1, serial=serial)
+        elif change == 4:
+            value ^= 1 << rng.randrange(240)
+        token = signed_value(library, value)
+        if change:
+            answer = "invalid"
+        grouped = "-".join(token[i:i + 4] for i in range(0, 132, 4)).upper()
+        cases.append((f"{name.encode().hex()} {key} {machine.hex()} "
+                      f"{rng.choice([token, grouped])} {now}", answer))
+    return cases
+
+
+def test_random_tokens_check_alike_in_python_csharp_and_pascal(library, rng):
+    cases = random_tokens(library, rng, 120)
+    words = [answer.split(" ")[0] for _, answer in cases]
+    assert min(words.count("valid"), words.count("lease_ended"), words.count("invalid")) > 15
+    wanted = [answer for _, answer in cases]
+    in_python = []
+    for line, _ in cases:
+        name, key, machine, token, now = line.split(" ")
+        found = library.check_activation(PUBLIC, bytes.fromhex(name), key, machine, token,
+                                         now=at_minute(int(now)))
+        in_python.append(found.status if found.status == "invalid" else
+                         f"{found.status} {found.serial} {found.seat} {found.lease_end}")
+    assert in_python == wanted
+    for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
+        assert program_lines(variable, "--check-tokens", PUBLIC,
+                             [line for line, _ in cases]) == wanted, variable
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the registry's MachineGuid is not read here")
+def test_this_machines_id_is_one_in_python_csharp_and_pascal():
+    here = platform_id_here()
+    for variable in "VORNCRYPT_CSHARP_TEST", "VORNCRYPT_PASCAL_TEST":
+        for product in 0, 7, 65535:
+            if here is not None:
+                assert program_lines(variable, "--machine-id", str(product), []) == [
+                    vorncrypt.machine_id(product)], variable
+            assert program_lines(variable, "--machine-id", str(product), [],
+                                 b"\xff container 1 ".hex()) == [
+                vorncrypt.machine_id(product, b"\xff container 1 ")], variable
+
+
+# Online activation: against a key server the test starts on a loopback
+# port of its own over a SQLite file (stopped when its test ends), and
+# against a stand-in server on loopback that answers what a real one must
+# not, to see that nothing unchecked is stored.
+
+SERVER_SECONDS = 15  # every request and the server's start wait this long at most
+
+
+def admin_call(url, token, method, path, body=None):
+    request = urllib.request.Request(url + path, method=method, headers={
+        "Authorization": f"Bearer {token}", "Content-Type": "application/json"},
+        data=None if body is None else json.dumps(body).encode())
+    with urllib.request.urlopen(request, timeout=SERVER_SECONDS) as response:
+        return json.loads(response.read())
+
+
+class KeyServer:
+    """vorncrypt-server on a free loopback port, over a SQLite file in
+    folder, with a vendor's key of its own and an admin token that issues
+    and reads."""
+
+    def __init__(self, folder, *options):
+        server = os.environ.get("VORNCRYPT_SERVER")
+        if not server:
+            pytest.skip("VORNCRYPT_SERVER names no key server")
+        key = folder / "vendor.key"
+        self.public = int(subprocess.run([tool(), "keygen", "--no-passphrase", str(key)],
+                                         capture_output=True, text=True, check=True).stdout, 16)
+        subprocess.run([server, "secret", str(folder / "order.secret")], check=True)
+        subprocess.run([server, "token", "read,issue", str(folder / "admin.tokens")], check=True)
+        self.admin = (folder / "admin.tokens").read_text().split(" ")[1].strip()
+        self.log = open(folder / "server.log", "wb")
+        self.process = subprocess.Popen(
+            [server, "--key", str(key), "--order-secrets", str(folder / "order.secret"),
+             "--admin-tokens", str(folder / "admin.tokens"), "--db", f"sqlite:{folder}/keys.db",
+             "--listen", "127.0.0.1:0", *options], stdout=subprocess.PIPE, stderr=self.log)
+        ready, _, _ = select.select([self.process.stdout], [], [], SERVER_SECONDS)
+        line = self.process.stdout.readline().decode() if ready else ""
+        port = re.search(r"127\.0\.0\.1:(\d+)$", line.strip())
+        if not port:
+            self.stop()
+            pytest.fail(f"the key server did not start: {line!r}")
+        self.url = f"http://127.0.0.1:{port[1]}"
+
+    def license(self, name, seats, encoding="utf-8", license=True):
+        """A key issued on the server by hand, and its serial."""
+        body = {"name": name, "encoding": encoding, "license": license}
+        if license:
+            body.update(product=7, seats=seats)
+        issued = admin_call(self.url, self.admin, "POST", "/v1/keys", body)["keys"][0]
+        return issued["key"], issued.get("serial")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=SERVER_SECONDS)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+@pytest.fixture
+def key_server(tmp_path):
+    servers = []
+
+    def start(*options):
+        servers.append(KeyServer(tmp_path, *options))
+        return servers[-1]
+
+    yield start
+    for server in servers:
+        server.stop()
+
+
+def test_two_seats_a_third_refused_until_one_is_deactivated(library, key_server, tmp_path):
+    server = key_server()
+    key, serial = server.license("Ada Lovelace", 2)
+    a, b, c = (vorncrypt.machine_id(7, f"machine {i}") for i in (1, 2, 3))
+    activate = lambda machine, file: library.activate(
+        server.url, server.public, "Ada Lovelace", key, machine, token_file=tmp_path / file)
+    stored = lambda file: library.check_activation(server.public, "Ada Lovelace", key,
+                                                   machine, (tmp_path / file).read_text())
+    first = activate(a, "a.token")
+    machine = a
+    assert stored("a.token") == first
+    assert (first.status, first.serial) == ("valid", serial)
+    # A lease of 30 days, the server's default, to the minute.
+    lease = first.lease_end - int(time.time()) // 60
+    assert 30 * 1440 - 1 <= lease <= 30 * 1440 + 1
+    second = activate(b, "b.token")
+    assert {first.seat, second.seat} == {1, 2}
+    with pytest.raises(vorncrypt.SeatsFull) as full:
+        activate(c, "c.token")
+    assert (full.value.status, full.value.seats, full.value.active) == (409, 2, 2)
+    assert not (tmp_path / "c.token").exists()
+    # Renewal keeps the seat, and stores the new token in the old's place.
+    old = (tmp_path / "a.token").read_text()
+    renewed = activate(a, "a.token")
+    assert renewed.seat == first.seat and (tmp_path / "a.token").read_text() != old
+    assert stored("a.token") == renewed
+    assert sorted(p.name for p in tmp_path.glob("a.token*")) == ["a.token"]
+    # Deactivation frees the seat at once, for the third machine.
+    assert library.deactivate(server.url, "Ada Lovelace", key, a, old) == first.seat
+    assert library.deactivate(server.url, "Ada Lovelace", key, a, old) is None
+    third = activate(c, "c.token")
+    machine = c
+    assert third.seat == first.seat and stored("c.token") == third
+
+
+def test_the_servers_refusals_carry_its_cause(library, key_server):
+    server = key_server("--churn-limit", "1")
+    key, _ = server.license("Grace Hopper", 3)
+    plain, _ = server.license("Grace Hopper", 0, license=False)
+    a, b = vorncrypt.machine_id(7, "a"), vorncrypt.machine_id(7, "b")
+    activate = lambda name, key, machine, **options: library.activate(
+        server.url, server.public, name, key, machine, **options)
+    deactivate = lambda machine, token: library.deactivate(server.url, "Grace Hopper", key,
+                                                           machine, token)
+    refusals = [(lambda: activate("Grace Hopper", plain, a), 403, "not_a_license"),
+                (lambda: activate("Ada Lovelace", key, a), 403, "invalid_key")]
+    first, second = activate("Grace Hopper", key, a), activate("Grace Hopper", key, b)
+    assert first.token != second.token
+    # Each machine's own token is its proof, no other's; then the churn
+    # limit: one seat freed by deactivation in a lease's time.
+    refusals.append((lambda: deactivate(a, second.token), 403, "invalid_token"))
+    for call, status, error in refusals:
+        with pytest.raises(vorncrypt.ActivationRefused) as refused:
+            call()
+        assert (refused.value.status, refused.value.error) == (status, error)
+        assert refused.value.reply["error"] == error
+        assert not isinstance(refused.value, vorncrypt.SeatsFull)
+    assert deactivate(a, first.token) == first.seat
+    with pytest.raises(vorncrypt.ActivationRefused) as refused:
+        deactivate(b, second.token)
+    assert (refused.value.status, refused.value.error) == (429, "churn_limit")
+    # The program's own mistakes go nowhere.
+    with pytest.raises(LookupError):
+        activate("Grace Hopper", key, a, encoding="no-such")
+    with pytest.raises(ValueError):
+        activate("Grace Hopper", key, "0" * 63)
+
+
+def test_a_license_for_windows_1252_bytes_activates_in_that_encoding(library, key_server):
+    server = key_server()
+    key, _ = server.license("Jürgen Größ", 1, encoding="windows-1252")
+    machine = vorncrypt.machine_id(513, "Windows box")
+    found = library.activate(server.url, server.public, "Jürgen Größ".encode("windows-1252"),
+                             key, machine, encoding="windows-1252")
+    assert found.status == "valid"
+    assert library.check_activation(server.public, "Jürgen Größ", key, machine, found.token,
+                                    encoding="windows-1252") == found
+    with pytest.raises(vorncrypt.ActivationRefused) as refused:
+        library.activate(server.url, server.public, "Jürgen Größ", key, machine)
+    assert refused.value.error == "invalid_key"
+
+
+class StandIn:
+    """A stand-in for the key server on loopback that gives each request
+    the next of its answers (status, body) and keeps what it was sent."""
+
+    def __init__(self, answers):
+        import http.server
+        import threading
+        self.answers, self.requests = list(answers), []
+        stand_in = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def answer(self):
+                body = self.rfile.read(int(self.headers["Content-Length"]))
+                stand_in.requests.append((self.command, self.path, json.loads(body)))
+                status, reply = stand_in.answers.pop(0)
+                self.send_response(status)
+                self.send_header("Content-Length", str(len(reply)))
+                self.end_headers()
+                self.wfile.write(reply)
+
+            do_POST = do_DELETE = answer
+
+            def log_message(self, *arguments):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.server.timeout = SERVER_SECONDS
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = f"http://127.0.0.1:{self.server.server_port}/"
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+        self.thread.join(SERVER_SECONDS)
+
+
+def test_an_answer_that_is_no_valid_token_for_this_machine_is_never_stored(library, tmp_path):
+    vector = ACTIVATIONS["ascii"]
+    name, key, machine, _ = vector_case(vector)
+    lease_end = int(time.time()) // 60 + 60
+    pair = library.assemble_keys(key)
+    for_machine = lambda machine, lease_end=lease_end: signed_value(library, token_value(
+        1, 1, lease_end, pair, bytes.fromhex(machine), name))
+    answer = lambda token: (200, json.dumps({"token": token, "seat": 1}).encode())
+    other = vector["other_machine"][0][0]
+    ended = for_machine(machine, int(time.time()) // 60)
+    stand_in = StandIn([answer(for_machine(other)), answer(ended), (200, b"[]"), (200, b"{}"),
+                        (409, b'{"error":"seats_full","seats":5,"active":5}'),
+                        (503, b"busy"), answer(for_machine(machine)),
+                        (200, b'{"freed":true,"seat":4}'), (200, b'{"freed":false}')])
+    stored = tmp_path / "token"
+    activate = lambda: library.activate(stand_in.url, PUBLIC, name, key, machine.upper(),
+                                        token_file=stored)
+    try:
+        # Another machine's token, and one whose lease has ended.
+        for wrong in "invalid", "lease_ended":
+            with pytest.raises(ValueError, match=wrong):
+                activate()
+        for _ in range(2):
+            with pytest.raises(ValueError, match="JSON object|no token"):
+                activate()
+        assert not stored.exists() and list(tmp_path.iterdir()) == []
+        with pytest.raises(vorncrypt.SeatsFull) as full:
+            activate()
+        assert (full.value.seats, full.value.active) == (5, 5)
+        with pytest.raises(vorncrypt.ActivationRefused) as refused:
+            activate()
+        assert (refused.value.status, refused.value.error, refused.value.reply) == (503, None, {})
+        found = activate()
+        assert stored.read_text() == found.token + "\n" and found.lease_end == lease_end
+        assert library.deactivate(stand_in.url, name, key, machine, found.token) == 4
+        assert library.deactivate(stand_in.url, name, key, machine, found.token) is None
+    finally:
+        stand_in.stop()
+    # What went out: the route, the name as text with its encoding, the
+    # key as given and the machine's id in lower case; the token to
+    # deactivate.
+    sent = {"name": "Ada Lovelace", "encoding": "utf-8", "key": key, "machine": machine}
+    assert stand_in.requests[0] == ("POST", "/v1/activations", sent)
+    assert len(stand_in.requests) == 9
+    assert stand_in.requests[-1] == ("DELETE", "/v1/activations", dict(sent, token=found.token))
+
+
+def test_a_server_out_of_reach_is_an_os_error(library):
+    import socket
+    with socket.socket() as unused:
+        unused.bind(("127.0.0.1", 0))
+        port = unused.getsockname()[1]
+    _, key, machine, _ = vector_case(ACTIVATIONS["ascii"])
+    with pytest.raises(OSError):
+        library.activate(f"http://127.0.0.1:{port}", PUBLIC, "Ada Lovelace", key, machine,
+                         timeout=SERVER_SECONDS)
+
+
+def csharp_online(*arguments):
+    return program_lines("VORNCRYPT_CSHARP_TEST", *arguments[:2], [], *arguments[2:])
+
+
+def test_the_csharp_client_activates_against_the_key_server(library, key_server, tmp_path):
+    server = key_server()
+    key, serial = server.license("Zoë Ångström", 2)
+    a, b, c = (vorncrypt.machine_id(7, f"machine {i}") for i in (1, 2, 3))
+    public = f"{server.public:x}"
+    activate = lambda machine: csharp_online("--activate", server.url, public, "utf-8",
+                                             "Zoë Ångström", key, machine,
+                                             str(tmp_path / machine))
+    stored = lambda machine: library.check_activation(server.public, "Zoë Ångström", key,
+                                                      machine, (tmp_path / machine).read_text())
+    seats = {}
+    for machine in a, b:
+        [answer] = activate(machine)
+        found = stored(machine)
+        assert answer == f"valid {serial} {found.seat} {found.lease_end}"
+        seats[machine] = found.seat
+    assert sorted(seats.values()) == [1, 2]
+    assert activate(c) == ["seats_full 2 2"] and not (tmp_path / c).exists()
+    token = (tmp_path / a).read_text().strip()
+    deactivate = lambda machine, token: csharp_online("--deactivate", server.url, "utf-8",
+                                                      "Zoë Ångström", key, machine, token)
+    assert deactivate(b, token) == ["refused 403 invalid_token"]
+    assert deactivate(a, token) == [f"freed {seats[a]}"]
+    assert deactivate(a, token) == ["none"]
+    assert activate(c) == [f"valid {serial} {seats[a]} {stored(c).lease_end}"]
+    assert activate("0" * 64)[0].startswith("seats_full")
+    assert csharp_online("--activate", server.url, public, "utf-8", "Zoë Ångström",
+                         "not a key", a, str(tmp_path / "x")) == ["refused 403 invalid_key"]
+
+
+def test_the_csharp_client_never_stores_an_answer_that_is_no_valid_token(library, tmp_path):
+    name, key, machine, _ = vector_case(ACTIVATIONS["ascii"])
+    lease_end = int(time.time()) // 60 + 60
+    pair = library.assemble_keys(key)
+    token_for = lambda machine, lease_end=lease_end: signed_value(library, token_value(
+        1, 1, lease_end, pair, bytes.fromhex(machine), name))
+    answer = lambda token: (200, json.dumps({"token": token, "seat": 1}).encode())
+    other = ACTIVATIONS["ascii"]["other_machine"][0][0]
+    good = token_for(machine)
+    stand_in = StandIn([answer(token_for(other)), answer(token_for(machine, lease_end - 61)),
+                        (200, b"[]"), (503, b"busy"), answer(good)])
+    stored = tmp_path / "token"
+    activate = lambda: csharp_online("--activate", stand_in.url, f"{PUBLIC:x}", "utf-8",
+                                     "Ada Lovelace", key, machine, str(stored))
+    try:
+        for wrong in "Invalid", "LeaseEnded", "no token|no JSON object":
+            [answer_line] = activate()
+            assert re.match(f"wrong .*({wrong})", answer_line), answer_line
+            assert list(tmp_path.iterdir()) == []
+        assert activate() == ["refused 503 "]
+        assert activate() == [f"valid 1 1 {lease_end}"] and stored.read_text() == good + "\n"
+    finally:
+        stand_in.stop()
+    assert stand_in.requests[0] == ("POST", "/v1/activations", {
+        "name": "Ada Lovelace", "encoding": "utf-8", "key": key, "machine": machine})

@@ -28,17 +28,22 @@ import dataclasses
 import datetime
 import hashlib
 import hmac
+import json
 import os
 import secrets
 import stat
+import struct
 import sys
 import sysconfig
+import tempfile
 import typing
+import urllib.error
+import urllib.request
 import warnings
 from pathlib import Path
 
-__all__ = ["License", "Library", "NameShortenedWarning", "ORDER", "RevocationList",
-           "generate_private_key", "read_key_file"]
+__all__ = ["Activation", "ActivationRefused", "License", "Library", "NameShortenedWarning", "ORDER",
+           "RevocationList", "SeatsFull", "generate_private_key", "machine_id", "read_key_file"]
 
 # n, the order of the base point: a 241-bit prime. Private keys and
 # one-time numbers lie in 1 .. n - 1, as zero modulo n would sign without a
@@ -612,6 +617,15 @@ class Library:
         except (TypeError, ValueError):  # UnicodeEncodeError too
             return False
 
+    def _signature_pair(self, text):
+        """The pair typed text holds, cooked as a key is, when it is one
+        that could verify for some value: what Verify requires of a pair
+        beside its value, 1 <= r < ORDER and s < ORDER. None otherwise."""
+        pair = self.assemble_keys(self.cook_key(text))
+        if pair is None or not (0 < pair[0] < ORDER and pair[1] < ORDER):
+            return None
+        return pair
+
     # License keys (docs/licenses.md): keys whose signed value carries a
     # license, bound by a digest to the whole cooked name.
 
@@ -653,9 +667,8 @@ class Library:
             return None
         try:
             cooked = self._cooked_name(_text(name, "name", encoding))
-            pair = self.assemble_keys(self.cook_key(key))
-            # What Verify requires of a pair beside its value.
-            if pair is None or not (0 < pair[0] < ORDER and pair[1] < ORDER):
+            pair = self._signature_pair(key)
+            if pair is None:
                 return None
             value = self.recover(public_key, pair)
         except ValueError:  # UnicodeEncodeError too
@@ -696,9 +709,8 @@ class Library:
         if public_key is None or any(c not in b"0123456789abcdef" for c in digits):
             return RevocationList("invalid")
         try:
-            pair = self.assemble_keys(digits)
-            # What Verify requires of a pair beside its value.
-            if pair is None or not (0 < pair[0] < ORDER and pair[1] < ORDER):
+            pair = self._signature_pair(digits)
+            if pair is None:
                 return RevocationList("invalid")
             value = self.recover(public_key, pair)
         except ValueError:
@@ -716,6 +728,95 @@ class Library:
             return RevocationList("invalid")
         return RevocationList("valid", serials=tuple(serials), revision=number(1),
                               minute=number(9))
+
+    # Activation tokens (docs/licenses.md): the key server's signature that
+    # a license holds a seat on one machine until its lease ends, checked
+    # offline at every start beside the license.
+
+    def check_activation(self, public_key, name, key, machine, token, *, encoding="utf-8",
+                         now=None):
+        """The Activation that token, as stored or typed, is for name (its
+        bytes in encoding), the license key key and machine (an id as
+        machine_id gives it: 64 hex digits, or its 32 bytes) under
+        public_key, at now (an aware datetime; the host clock's by
+        default): "valid" before its lease's end, "lease_ended" at it and
+        after, "invalid" for anything else, a token moved to another
+        machine, name or key, a public key of no use or a name the
+        encoding cannot hold among them. It binds the license key but does
+        not check it: check_license gives the license's own fields, expiry
+        and revocation. A machine id that is none, or a now that is no
+        aware datetime, is the program's mistake and raises."""
+        machine = _machine_bytes(machine)
+        minute = _minute(now)
+        if public_key is None or name is None or key is None or token is None:
+            return Activation("invalid")
+        try:
+            cooked = self._cooked_name(_text(name, "name", encoding))
+            pair, key_pair = self._signature_pair(token), self._signature_pair(key)
+            if pair is None or key_pair is None:
+                return Activation("invalid")
+            value = self.recover(public_key, pair)
+        except ValueError:  # UnicodeEncodeError too
+            return Activation("invalid")
+        # The top byte of 240 bits is the kind, no license's version, and
+        # a value of 2**240 or more has none; three bytes after the fields
+        # are zero.
+        if value >> _LICENSE_VERSION_SHIFT != _TOKEN_KIND:
+            return Activation("invalid")
+        data = value.to_bytes(_LICENSE_BYTES, "big")
+        if data[11:_LICENSE_FIELD_BYTES] != bytes(3):
+            return Activation("invalid")
+        head, digest = data[:_LICENSE_FIELD_BYTES], data[_LICENSE_FIELD_BYTES:]
+        if not hmac.compare_digest(digest, _token_digest(head, key_pair, machine, cooked)):
+            return Activation("invalid")
+        lease_end = int.from_bytes(head[7:11], "big")
+        return Activation("valid" if minute < lease_end else "lease_ended",
+                          serial=int.from_bytes(head[1:5], "big"),
+                          seat=int.from_bytes(head[5:7], "big"), lease_end=lease_end,
+                          token=_pair_text(*pair))
+
+    # Online activation: the key server's routes through urllib. The
+    # server counts a license's seats and signs a token for the machine.
+
+    def activate(self, url, public_key, name, key, machine, *, encoding="utf-8",
+                 token_file=None, timeout=15):
+        """Activates the license (name, its key) on machine (an id as
+        machine_id gives it) with the key server at url (its address, as
+        "https://keys.example.com"): POST /v1/activations. The same machine
+        again renews its own seat. The token that comes back is checked
+        here as check_activation checks it, under public_key, and must be
+        valid; with token_file (a path) it is written there, whole or not
+        at all, for the program to check at its next start. Gives the
+        Activation.
+
+        SeatsFull (an ActivationRefused) when every seat is held,
+        ActivationRefused for any other refusal, with the server's status
+        and cause; ValueError for an answer that is no valid token for this
+        license and machine; OSError (urllib's URLError among them) when
+        the server cannot be reached."""
+        reply = _call(url, "POST", _activation_body(name, encoding, key, machine), timeout)
+        token = reply.get("token")
+        if not isinstance(token, str):
+            raise ValueError(f"the key server's answer holds no token: {reply!r}")
+        found = self.check_activation(public_key, name, key, machine, token, encoding=encoding)
+        if found.status != "valid":
+            raise ValueError(f"the key server's token is {found.status} for this license and "
+                             "machine: it is not this vendor's server, or the clock is wrong")
+        if token_file is not None:
+            _write_whole(Path(token_file), found.token + "\n")
+        return found
+
+    def deactivate(self, url, name, key, machine, token, *, encoding="utf-8", timeout=15):
+        """Frees the seat machine holds with the key server at url: DELETE
+        /v1/activations, with the machine's token (one whose lease ended
+        serves too) as its proof. Gives the seat freed, or None when the
+        machine held none. The token stays valid offline until its lease
+        ends; the server limits how many seats a license frees so.
+        ActivationRefused when the server refuses, its error "churn_limit"
+        past that limit; OSError when it cannot be reached."""
+        body = dict(_activation_body(name, encoding, key, machine), token=token)
+        reply = _call(url, "DELETE", body, timeout)
+        return reply.get("seat") if reply.get("freed") else None
 
 
 _LICENSE_VERSION = 1
@@ -860,3 +961,208 @@ def _list_serials(body):
             return None
         serials.append(int(line))
     return serials
+
+
+_TOKEN_KIND = 0x81  # byte 0 of an activation token's value
+_TOKEN_DOMAIN = b"VornCrypt activation token\0"
+_MACHINE_DOMAIN = b"VornCrypt machine id\0"
+_MACHINE_ID_BYTES = 32
+# Where a POSIX system keeps its id, in the order they are asked.
+_MACHINE_ID_FILES = ("/etc/machine-id", "/var/lib/dbus/machine-id")
+
+
+@dataclasses.dataclass(frozen=True)
+class Activation:
+    """An activation token as check_activation found it. status is "valid",
+    "lease_ended" or "invalid"; a genuine token (valid or lease_ended) says
+    the license's serial, the seat it holds and lease_end, the minute its
+    lease ends, counted from 1970-01-01 00:00 UTC: the first minute in
+    which it no longer holds; and token, its text as pair text, 132
+    lower-case digits, to store or send. What a program does once the lease has ended
+    (ask the server again, allow a grace period, refuse) is its own
+    choice."""
+    status: str
+    serial: typing.Optional[int] = None
+    seat: typing.Optional[int] = None
+    lease_end: typing.Optional[int] = None
+    token: typing.Optional[str] = None
+
+    @property
+    def lease_ends(self):
+        """When the lease ends, a datetime in UTC (None for an invalid
+        token); OverflowError for a minute past the year 9999."""
+        if self.lease_end is None:
+            return None
+        return _UNIX_EPOCH + datetime.timedelta(minutes=self.lease_end)
+
+
+def _token_digest(head, key_pair, machine, cooked_name):
+    """The first half of SHA-256 over the domain text, the value's first
+    14 bytes, the license key's r and s (32 bytes each, big-endian), the
+    machine's id and the whole cooked name."""
+    r, s = key_pair
+    return hashlib.sha256(_TOKEN_DOMAIN + head + r.to_bytes(32, "big") + s.to_bytes(32, "big")
+                          + machine + cooked_name).digest()[:16]
+
+
+def _pair_text(r, s):
+    """pair_text of a pair read from text, both numbers below 2**256: each
+    as the count 10 and its 16 words, least significant first, without the
+    records pair_text checks its input through."""
+    return "".join("10" + "".join(f"{word:04x}" for word in struct.unpack(
+        "<16H", number.to_bytes(32, "little"))) for number in (s, r))
+
+
+def _machine_bytes(machine):
+    """A machine's id given as 64 hex digits (either case) or its 32 bytes."""
+    if isinstance(machine, str):
+        if len(machine) != 2 * _MACHINE_ID_BYTES or \
+                any(c not in "0123456789abcdefABCDEF" for c in machine):
+            raise ValueError(f"a machine id is 64 hex digits, not {machine!r}")
+        return bytes.fromhex(machine)
+    if not isinstance(machine, (bytes, bytearray)):
+        raise TypeError(f"a machine id is hex text or bytes, not {type(machine).__name__}")
+    if len(machine) != _MACHINE_ID_BYTES:
+        raise ValueError(f"a machine id is {_MACHINE_ID_BYTES} bytes, not {len(machine)}")
+    return bytes(machine)
+
+
+def _minute(now):
+    """The minute of now, an aware datetime (the host clock's when None),
+    counted from 1970-01-01 00:00 UTC."""
+    if now is None:
+        now = datetime.datetime.now(datetime.timezone.utc)
+    if not isinstance(now, datetime.datetime):
+        raise TypeError(f"now must be a datetime, not {type(now).__name__}")
+    if now.utcoffset() is None:
+        raise ValueError("now must be an aware datetime: a time without its zone is no minute")
+    return (now - _UNIX_EPOCH) // datetime.timedelta(minutes=1)
+
+
+def machine_id(product, platform_id=None):
+    """This machine's id for product (0 .. 65535), as 64 lower-case hex
+    digits: SHA-256 over a domain text, the product and the platform's
+    own id, so that each product sees
+    an id of its own and the platform's never leaves the machine. The
+    platform's id is the first line of /etc/machine-id (or of
+    /var/lib/dbus/machine-id when that has none) on Linux, and the
+    registry's MachineGuid on Windows. OSError where the platform has none
+    (a container made without one).
+
+    With platform_id (str, taken as UTF-8, or bytes), the id of the
+    program's own text in the platform's place: a container's, a
+    deployment's, a user account's, whatever a seat means to it."""
+    _field(product, 16, "product")
+    if platform_id is None:
+        platform_id = _platform_id()
+    elif isinstance(platform_id, str):
+        platform_id = platform_id.encode("utf-8")
+    elif not isinstance(platform_id, (bytes, bytearray)):
+        raise TypeError(f"platform_id must be str or bytes, not {type(platform_id).__name__}")
+    return hashlib.sha256(_MACHINE_DOMAIN + product.to_bytes(2, "big")
+                          + bytes(platform_id)).hexdigest()
+
+
+def _platform_id():
+    """The platform's own id of this machine, as bytes."""
+    if sys.platform == "win32":
+        import winreg
+        # The 64-bit view: a 32-bit Python's own view has no MachineGuid.
+        try:
+            with winreg.OpenKey(winreg.HKEY_LOCAL_MACHINE, r"SOFTWARE\Microsoft\Cryptography", 0,
+                                winreg.KEY_QUERY_VALUE | winreg.KEY_WOW64_64KEY) as key:
+                guid, kind = winreg.QueryValueEx(key, "MachineGuid")
+        except OSError as error:
+            raise OSError(f"this machine has no MachineGuid to make its id of ({error}): "
+                          "pass the program's own as platform_id") from error
+        if kind != winreg.REG_SZ or not guid:
+            raise OSError("this machine's MachineGuid is no text: pass the program's own id "
+                          "as platform_id")
+        return guid.encode("utf-8")
+    for path in _MACHINE_ID_FILES:
+        try:
+            with open(path, "rb") as file:
+                line = file.readline().rstrip(b"\n").rstrip(b" \t\r")
+        except OSError:
+            continue
+        if line:
+            return line
+    raise OSError(f"this machine has no id in {' or '.join(_MACHINE_ID_FILES)}: pass the "
+                  "program's own as platform_id")
+
+
+class ActivationRefused(Exception):
+    """The key server refused an activation or deactivation: status is the
+    HTTP status, error the server's cause ("license_expired",
+    "churn_limit", ...), reply the whole answer (a dict; empty when it held
+    no JSON)."""
+
+    def __init__(self, status, error, reply):
+        super().__init__(f"the key server refused with {status} {error}")
+        self.status = status
+        self.error = error
+        self.reply = reply
+
+
+class SeatsFull(ActivationRefused):
+    """Every seat of the license is held: seats is their number and active
+    how many are held now. A seat comes free when a machine deactivates or
+    its lease runs out."""
+
+    def __init__(self, status, reply):
+        super().__init__(status, "seats_full", reply)
+        self.seats = reply.get("seats")
+        self.active = reply.get("active")
+
+
+_ACTIVATION_ROUTE = "/v1/activations"
+
+
+def _activation_body(name, encoding, key, machine):
+    """The members every activation call sends: the name as text (bytes are
+    read in encoding), its encoding, the key and the machine's id."""
+    if isinstance(name, (bytes, bytearray)):
+        name = bytes(name).decode(encoding)
+    if not isinstance(name, str) or not isinstance(key, str):
+        raise TypeError("the name and the key are text")
+    "".encode(encoding)
+    return {"name": name, "encoding": encoding, "key": key,
+            "machine": _machine_bytes(machine).hex()}
+
+
+def _call(url, method, body, timeout):
+    """The JSON answer of the key server at url to body on the activation
+    route; ActivationRefused for a refusal."""
+    request = urllib.request.Request(url.rstrip("/") + _ACTIVATION_ROUTE, method=method,
+                                     data=json.dumps(body).encode("utf-8"),
+                                     headers={"Content-Type": "application/json"})
+    try:
+        with urllib.request.urlopen(request, timeout=timeout) as response:
+            reply = json.loads(response.read())
+    except urllib.error.HTTPError as refusal:
+        try:
+            reply = json.loads(refusal.read())
+        except ValueError:
+            reply = {}
+        reply = reply if isinstance(reply, dict) else {}
+        if refusal.code == 409 and reply.get("error") == "seats_full":
+            raise SeatsFull(refusal.code, reply) from None
+        raise ActivationRefused(refusal.code, reply.get("error"), reply) from None
+    if not isinstance(reply, dict):
+        raise ValueError(f"the key server's answer is no JSON object: {reply!r}")
+    return reply
+
+
+def _write_whole(path, text):
+    """Writes text to path through a file beside it, renamed into place, so
+    that a crash leaves the old token or the new one, never a part."""
+    descriptor, temporary = tempfile.mkstemp(prefix=path.name + ".", dir=path.parent or ".")
+    try:
+        with os.fdopen(descriptor, "w", encoding="ascii") as file:
+            file.write(text)
+            file.flush()
+            os.fsync(file.fileno())
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise

@@ -35,7 +35,7 @@ package_files=(include/vorncrypt.h
     share/doc/VornCrypt/docs/server.md
     share/doc/VornCrypt/docs/tool.md
     share/vorncrypt/python/vorncrypt.py share/vorncrypt/csharp/VornCrypt.cs
-    share/vorncrypt/pascal/VornCrypt.pas share/vorncrypt/c/vorncrypt_license.c
+    share/vorncrypt/csharp/VornCryptOnline.cs share/vorncrypt/pascal/VornCrypt.pas share/vorncrypt/c/vorncrypt_license.c
     share/vorncrypt/c/vorncrypt_license.h)
 if [[ $system == windows ]]; then
     program=check_key.exe
@@ -253,6 +253,10 @@ static class Check {
 CSHARP
     check "the installed C# file compiles with mcs" \
         bash -c 'cd "$1" && mcs -out:app.exe "$2/share/vorncrypt/csharp/VornCrypt.cs" app.cs' \
+        - "$work/csharp" "$prefix"
+    check "the installed C# files, online activation too, compile with mcs" \
+        bash -c 'cd "$1" && mcs -r:System.Net.Http -r:System.Runtime.Serialization -out:online.exe \
+            "$2/share/vorncrypt/csharp/VornCrypt.cs" "$2/share/vorncrypt/csharp/VornCryptOnline.cs" app.cs' \
         - "$work/csharp" "$prefix"
     # mono looks for libVornCrypt.so on the loader's path alone.
     check "the installed C# file checks a key under mono" \

@@ -232,3 +232,71 @@ def trickle(sock, data):
         except OSError:
             return True
     return False
+
+
+def machine(number):
+    """A machine's id for the tests: 64 hex digits of its own for each number."""
+    return hashlib.sha256(f"test machine {number}".encode()).hexdigest()
+
+
+def activation(port, name, key, machine_id, encoding=None, token=None, method="POST"):
+    """POST (or, with a token, DELETE) /v1/activations."""
+    body = {"name": name, "key": key, "machine": machine_id}
+    if encoding:
+        body["encoding"] = encoding
+    if token is not None:
+        body["token"] = token
+        method = "DELETE"
+    return request(port, method, "/v1/activations", json.dumps(body).encode(),
+                   {"Content-Type": "application/json"})
+
+
+def cooked(name_bytes):
+    return bytes(c + 0x20 if 0x41 <= c <= 0x5a else c for c in name_bytes if c != 0x20)
+
+
+def token_check(library, public, name_bytes, key, machine_id, token, minute):
+    """A token checked here, apart from the server's and the tool's code, on
+    the library's exports and hashlib: (status, serial, seat, lease end)."""
+    import vorncrypt  # noqa: E402 (the binding's path is the caller's to set)
+    invalid = ("invalid", None, None, None)
+    pair = library.assemble_keys(library.cook_key(token))
+    license_pair = library.assemble_keys(library.cook_key(key))
+    if not pair or not license_pair or not (1 <= pair[0] < vorncrypt.ORDER and
+                                            pair[1] < vorncrypt.ORDER):
+        return invalid
+    value = library.recover(int(public, 16), pair)
+    if value >= 1 << 240:
+        return invalid
+    data = value.to_bytes(30, "big")
+    if data[0] != 0x81 or data[11:14] != bytes(3):
+        return invalid
+    message = (b"VornCrypt activation token\0" + data[:14] +
+               license_pair[0].to_bytes(32, "big") + license_pair[1].to_bytes(32, "big") +
+               bytes.fromhex(machine_id) + cooked(name_bytes))
+    if hashlib.sha256(message).digest()[:16] != data[14:]:
+        return invalid
+    serial, seat, end = (int.from_bytes(data[1:5], "big"), int.from_bytes(data[5:7], "big"),
+                         int.from_bytes(data[7:11], "big"))
+    return ("valid" if minute < end else "lease_ended"), serial, seat, end
+
+
+def minute_of(text):
+    """Minutes since 1970 of YYYY-MM-DDTHH:MMZ."""
+    import calendar  # noqa: E402
+    return calendar.timegm(time.strptime(text, "%Y-%m-%dT%H:%MZ")) // 60
+
+
+def license_key(server, name, seats, **fields):
+    """A license issued by hand on the server: its key and serial."""
+    body = dict({"name": name, "license": True, "product": 7, "seats": seats}, **fields)
+    reply = server.admin("POST", "/v1/keys", body)
+    assert reply.status == 201, reply.body
+    key = reply.json()["keys"][0]
+    return key["key"], key["serial"]
+
+
+def request_text(name, key, machine_id, encoding="utf-8"):
+    """An activation request as the tool writes it."""
+    return (f"VornCrypt activation request\nname: {name}\nencoding: {encoding}\n"
+            f"machine: {machine_id}\nkey: {key[:64]}\n  {key[64:128]}\n  {key[128:]}\n")

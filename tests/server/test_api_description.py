@@ -9,7 +9,8 @@ import time
 import pytest
 import yaml
 
-from server_support import Server, Vendor, request
+from server_support import Server, Vendor, activation, license_key, machine, request, \
+    request_text
 
 DESCRIPTION = yaml.safe_load(open(os.environ["VORNCRYPT_API_DESCRIPTION"]))
 PATHS = DESCRIPTION["paths"]
@@ -43,9 +44,12 @@ def json_schema(path, method, status):
 
 def test_the_description_names_the_routes_and_no_others(server):
     assert set(PATHS) == {"/v1/orders", "/v1/keys", "/v1/keys/{serial}/revoke",
-                          "/v1/keys/{serial}/unrevoke", "/v1/revoked", "/healthz", "/metrics"}
+                          "/v1/keys/{serial}/unrevoke", "/v1/revoked", "/healthz", "/metrics",
+                          "/v1/activations", "/v1/activations/offline",
+                          "/v1/licenses/{serial}/activations",
+                          "/v1/licenses/{serial}/activations/{machine}"}
     for path, methods in PATHS.items():
-        concrete = path.replace("{serial}", "1")
+        concrete = path.replace("{serial}", "1").replace("{machine}", machine(1))
         for method in ("get", "post", "put", "delete"):
             reply = request(server.port, method.upper(), concrete)
             if method in methods:
@@ -59,8 +63,53 @@ def test_each_documented_status_is_given_with_the_members_described(server):
     vendor = server.vendor
     good = {"order": "API-1", "name": "Ada", "items": [{"license": True, "product": 4}]}
     key = server.order(good).json()["keys"][0]
+    seat_key, serial = license_key(server, "Ada", 1)
+    token = activation(server.port, "Ada", seat_key, machine(1)).json()["token"]
+    held = f"/v1/licenses/{serial}/activations"
+    offline = lambda text, **options: request(  # noqa: E731
+        server.port, "POST", "/v1/activations/offline", text.encode(),
+        {"Authorization": f"Bearer {options.get('token', vendor.admin)}"})
     time.sleep(1.1)
     calls = {
+        ("/v1/activations", "post", "200"): lambda: activation(server.port, "Ada", seat_key,
+                                                               machine(1)),
+        ("/v1/activations", "post", "400"): lambda: activation(server.port, "Ada", seat_key, "x"),
+        ("/v1/activations", "post", "403"): lambda: activation(server.port, "Eve", seat_key,
+                                                               machine(1)),
+        ("/v1/activations", "post", "409"): lambda: activation(server.port, "Ada", seat_key,
+                                                               machine(2)),
+        ("/v1/activations", "delete", "400"): lambda: activation(server.port, "Ada", seat_key,
+                                                                 "x", token=token),
+        ("/v1/activations", "delete", "403"): lambda: activation(server.port, "Ada", seat_key,
+                                                                 machine(2), token=token),
+        ("/v1/activations", "delete", "200"): lambda: activation(server.port, "Ada", seat_key,
+                                                                 machine(1), token=token),
+        ("/v1/activations/offline", "post", "200"):
+            lambda: offline(request_text("Ada", seat_key, machine(3))),
+        ("/v1/activations/offline", "post", "400"): lambda: offline("VornCrypt activation"),
+        ("/v1/activations/offline", "post", "401"):
+            lambda: request(server.port, "POST", "/v1/activations/offline", b""),
+        ("/v1/activations/offline", "post", "403"):
+            lambda: offline(request_text("Ada", seat_key, machine(4)), token=vendor.token["read"]),
+        ("/v1/activations/offline", "post", "409"):
+            lambda: offline(request_text("Ada", seat_key, machine(4))),
+        ("/v1/licenses/{serial}/activations", "get", "200"): lambda: server.admin("GET", held),
+        ("/v1/licenses/{serial}/activations", "get", "400"):
+            lambda: server.admin("GET", "/v1/licenses/-/activations"),
+        ("/v1/licenses/{serial}/activations", "get", "401"):
+            lambda: request(server.port, "GET", held),
+        ("/v1/licenses/{serial}/activations", "get", "403"):
+            lambda: server.admin("GET", held, token=vendor.token["issue"]),
+        ("/v1/licenses/{serial}/activations/{machine}", "delete", "200"):
+            lambda: server.admin("DELETE", f"{held}/{machine(3)}"),
+        ("/v1/licenses/{serial}/activations/{machine}", "delete", "400"):
+            lambda: server.admin("DELETE", f"{held}/xyz"),
+        ("/v1/licenses/{serial}/activations/{machine}", "delete", "401"):
+            lambda: request(server.port, "DELETE", f"{held}/{machine(3)}"),
+        ("/v1/licenses/{serial}/activations/{machine}", "delete", "403"):
+            lambda: server.admin("DELETE", f"{held}/{machine(3)}", token=vendor.token["read"]),
+        ("/v1/licenses/{serial}/activations/{machine}", "delete", "404"):
+            lambda: server.admin("DELETE", f"{held}/{machine(3)}"),
         ("/v1/orders", "post", "200"): lambda: server.order(dict(good, order="API-2")),
         ("/v1/orders", "post", "400"): lambda: server.order(None, raw=b"{"),
         ("/v1/orders", "post", "401"): lambda: request(server.port, "POST", "/v1/orders", b"{}"),

@@ -1,8 +1,10 @@
 """Faults: a server killed (kill -9) at random moments while 64 clients
-send orders and retry them, and a full disk under SQLite. Every key a
-client received is on record, no serial is given twice, every order sent
-again gets the keys it got before; on a full disk the server answers 503,
-keeps no half of an order, and serves again once there is room."""
+send orders and retry them, and while 64 machines activate licenses, and a
+full disk under SQLite. Every key a client received is on record, no
+serial is given twice, every order sent again gets the keys it got
+before; no seat is held twice and every token given has its seat on
+record; on a full disk the server answers 503, keeps no half of an order,
+and serves again once there is room."""
 import errno
 import json
 import os
@@ -11,7 +13,8 @@ import sqlite3
 import threading
 import time
 
-from server_support import Server, Vendor, request, signature, until
+from server_support import (Server, Vendor, activation, license_key, machine, minute_of, request,
+                            signature, until)
 
 CLIENTS = 64
 KILLS = 10
@@ -48,6 +51,27 @@ def in_parallel(work, items):
     assert all(not thread.is_alive() for thread in threads), "clients still running"
 
 
+def kill_under_load(server, threads, killing, deadline, seed):
+    """Starts the clients' threads, kills the server KILLS times at random
+    moments, each time starting it again on the same port (so that the
+    clients find it again), then lets the clients finish."""
+    for thread in threads:
+        thread.start()
+    rng = random.Random(seed)
+    original, port = server.command, server.port
+    server.command = lambda: [w if w != "127.0.0.1:0" else f"127.0.0.1:{port}" for w in original()]
+    for _ in range(KILLS):
+        time.sleep(rng.uniform(0.1, 0.6))
+        server.kill()
+        time.sleep(rng.uniform(0.0, 0.2))
+        server.start()
+    time.sleep(0.5)
+    killing.clear()
+    for thread in threads:
+        thread.join(max(0.0, deadline - time.monotonic()))
+    assert all(not thread.is_alive() for thread in threads), "clients still running"
+
+
 def test_kill_9_under_64_clients_loses_no_key_and_gives_no_serial_twice(tmp_path):
     vendor = Vendor(str(tmp_path))
     database = f"{tmp_path}/keys.db"
@@ -73,23 +97,8 @@ def test_kill_9_under_64_clients_loses_no_key_and_gives_no_serial_twice(tmp_path
 
     killing.set()
     threads = [threading.Thread(target=client, args=(i,)) for i in range(CLIENTS)]
-    for thread in threads:
-        thread.start()
-    rng = random.Random(7)
-    # Restarted on the same port, so that the clients find it again.
-    original = server.command
-    server.command = lambda: [w if w != "127.0.0.1:0" else f"127.0.0.1:{port}" for w in original()]
     try:
-        for _ in range(KILLS):
-            time.sleep(rng.uniform(0.1, 0.6))
-            server.kill()
-            time.sleep(rng.uniform(0.0, 0.2))
-            server.start()
-        time.sleep(0.5)
-        killing.clear()
-        for thread in threads:
-            thread.join(max(0.0, deadline - time.monotonic()))
-        assert all(not thread.is_alive() for thread in threads), "clients still running"
+        kill_under_load(server, threads, killing, deadline, 7)
         assert len(received) > CLIENTS * 2, "the load did not last through the kills"
         assert all(keys is not None for _, keys in received.values()), "an order never answered"
         # Every key any client received is on record, each serial once.
@@ -155,3 +164,73 @@ def test_a_full_disk_answers_503_keeps_no_half_order_and_serves_when_room_return
         assert server.keys(order="before")
     finally:
         server.stop()
+
+
+LICENSES = 4
+SEATS_EACH = 2000  # more than the kills last, at the rate this machine takes
+
+
+def test_kill_9_amid_activations_holds_no_seat_twice_and_gives_no_token_without_one(tmp_path):
+    vendor = Vendor(str(tmp_path))
+    database = f"{tmp_path}/keys.db"
+    server = Server(vendor, f"sqlite:{database}").start()
+    port = server.port
+    licenses = [license_key(server, f"Customer {n}", SEATS_EACH) for n in range(LICENSES)]
+    deadline = time.monotonic() + RUN_SECONDS
+    tokens = []  # (serial, machine, seat, lease end) of every token a client received
+    lock = threading.Lock()
+    killing = threading.Event()
+    killing.set()
+
+    # Each client activates machines of its own, each once and until it is
+    # answered, for as long as the kills go on: a seat whose record was
+    # lost would be given to the next machine, and no renewal mends it.
+    def client(number):
+        key, serial = licenses[number % LICENSES]
+        for attempt in range(MOST_ORDERS_EACH * 10):
+            if not killing.is_set() and attempt > 0:
+                break
+            machine_id = machine(number * 100_000 + attempt)
+            while time.monotonic() < deadline:
+                try:
+                    reply = activation(port, f"Customer {number % LICENSES}", key, machine_id)
+                except OSError:
+                    reply = None  # the server is down; try again
+                if reply is not None and reply.status in (200, 409):
+                    break
+                assert reply is None or reply.status == 503, reply.body
+                time.sleep(0.05)
+            if reply is not None and reply.status == 200:
+                answer = reply.json()
+                with lock:
+                    tokens.append((serial, machine_id, answer["seat"],
+                                   minute_of(answer["lease_ends"])))
+
+    threads = [threading.Thread(target=client, args=(i,)) for i in range(CLIENTS)]
+    try:
+        kill_under_load(server, threads, killing, deadline, 9)
+        assert len(tokens) > CLIENTS, "the load did not last through the kills"
+        with sqlite3.connect(database) as db:
+            rows = db.execute("SELECT serial, machine, seat, lease_end FROM activations").fetchall()
+        # No seat held twice, no machine holding two, none past the seats.
+        for serial in {serial for _, serial in licenses}:
+            of = [row for row in rows if row[0] == serial]
+            assert len({row[2] for row in of}) == len(of) == len({row[1] for row in of})
+            assert all(1 <= row[2] <= SEATS_EACH for row in of) and len(of) <= SEATS_EACH
+        # Every token's lease still holds, so no seat went to two machines
+        # and no license gave more machines tokens than it has seats.
+        holders = {}
+        for serial, machine_id, seat, _ in tokens:
+            holders.setdefault((serial, seat), set()).add(machine_id)
+        shared = {place: held for place, held in holders.items() if len(held) > 1}
+        assert not shared, f"seats given to two machines: {list(shared.items())[:3]}"
+        for serial in {serial for _, serial in licenses}:
+            assert len({t[1] for t in tokens if t[0] == serial}) <= SEATS_EACH
+        # Every token given has its seat on record, with a lease as long.
+        on_record = {(row[0], row[1], row[2]): row[3] for row in rows}
+        missing = [t for t in tokens if on_record.get(t[:3], -1) < t[3]]
+        assert not missing, f"tokens given with no seat on record: {missing[:5]}"
+    finally:
+        server.kill()
+        for thread in threads:
+            thread.join(1)

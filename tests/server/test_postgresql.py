@@ -3,14 +3,18 @@ as the postgres user, on a Unix socket alone: two instances on one
 database, sharing nothing else, give the same keys for the same order
 and never one serial twice; PostgreSQL stopped in the middle of a load
 gives 503 with Retry-After, then the servers recover and nothing is lost;
-a pg_dump restored into another database serves the same keys."""
+a pg_dump restored into another database serves the same keys; 64
+clients racing for 5 seats of one license across both instances get
+exactly 5 tokens."""
 import json
 import threading
 import time
 
 import pytest
 
-from server_support import Postgres, Server, Vendor, request, signature, until, verify
+from server_support import (Postgres, Server, Vendor, activation, license_key, machine, request,
+                            signature, until, verify)
+from test_activations import RACE_SEATS, RACERS, check_race, held, race
 
 LICENSE = {"license": True, "product": 11, "seats": 3}
 
@@ -156,3 +160,20 @@ def test_a_dump_restored_serves_the_same_keys(pair, postgres, tmp_path):
         assert fresh["keys"][0]["serial"] not in served
     finally:
         restored.stop()
+
+
+def test_64_clients_racing_for_5_seats_across_two_instances_get_exactly_5_tokens(pair):
+    _, first, second, _ = pair
+    key, serial = license_key(first, "Racing Team", RACE_SEATS)
+    machines = [machine(n) for n in range(RACERS)]
+    # Each client on one instance or the other, all at once.
+    ports = {m: (first.port, second.port)[n % 2] for n, m in enumerate(machines)}
+    replies = race(ports.get, "Racing Team", key, machines)
+    granted = check_race(replies, RACE_SEATS)
+    assert set(held(second, serial)) == set(granted)
+    # The same again while the seats are held: every one refused, on both,
+    # and each holder renews its own.
+    again = race(first.port, "Racing Team", key, machines[:8] + list(granted))
+    assert all(again[m].status == 200 and again[m].json()["seat"] == granted[m]["seat"]
+               for m in granted)
+    assert all(again[m].status == 409 for m in machines[:8] if m not in granted)

@@ -26,8 +26,8 @@ import time
 from cases import Tool, check, finish
 
 
-COMMANDS = ["keygen", "pubkey", "passphrase", "sign", "verify", "crc", "cook", "cookkey", "demo",
-            "help", "version"]
+COMMANDS = ["keygen", "pubkey", "passphrase", "sign", "verify", "machine-id", "activation",
+            "activate", "deactivate", "crc", "cook", "cookkey", "demo", "help", "version"]
 
 
 def options_of(usage):
@@ -82,9 +82,9 @@ def manual_synopsis(path):
     for line in open(path, encoding="utf-8"):
         if line.startswith(".SH") and current is not None and "SYNOPSIS" not in line:
             break
-        command = re.match(r"^\.BR? vorncrypt (\w+)", line)
+        command = re.match(r"^\.BR? vorncrypt ([\w\\-]+)", line)
         if command:
-            current = commands.setdefault(command.group(1), set())
+            current = commands.setdefault(command.group(1).replace("\\-", "-"), set())
         if current is not None:
             current.update(re.findall(r"\\-\\-([a-z][a-z\\-]*)", line))
     return {name: {option.replace("\\-", "-") for option in options}
@@ -100,7 +100,7 @@ def docs_options(path):
     for row in table.splitlines()[2:]:
         cells = [cell.strip() for cell in re.split(r"(?<!\\)\|", row.strip("|"))]
         for option in re.findall(r"`--([a-z-]+)", cells[0]):
-            for command in re.findall(r"`(\w+)`", cells[1]):
+            for command in re.findall(r"`([\w-]+)`", cells[1]):
                 commands.setdefault(command, set()).add(option)
     return commands
 

@@ -7,10 +7,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "activations.h"
 #include "http_server.h"
 #include "options.h"
 #include "revocation.h"
@@ -55,6 +59,34 @@ int Migrate(const ServerOptions& options) {
     return 0;
 }
 
+// Answers an activation request text, from the file or standard input,
+// with its token on standard output: the seat is counted in the database
+// as any activation's.
+int AnswerOffline(const ServerOptions& options) {
+    std::string text;
+    if (options.positional.empty() || options.positional[0] == "-") {
+        text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    } else {
+        std::ifstream file(options.positional[0], std::ios::binary);
+        if (!file) return Fail("cannot read the request '" + options.positional[0] + "'");
+        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    VendorKey key;
+    std::string problem = key.Load(options.key_path, PassphraseOf(options));
+    if (!problem.empty()) return Fail(problem);
+    std::vector<int> applied;
+    const auto storage = OpenStorage(options.db, 1, false, applied, problem);
+    if (storage == nullptr) return Fail(problem);
+    Metrics metrics;
+    FailureLimiter limiter(kMostFailures, kFailureWindow);
+    ServerContext context{key, {}, {}, *storage, metrics, limiter, options.activations};
+    std::string token;
+    problem = ActivateOffline(context, text, token);
+    if (!problem.empty()) return Fail(problem);
+    std::printf("%s\n", token.c_str());
+    return 0;
+}
+
 // Waits for SIGTERM or SIGINT, which every other thread has blocked, and
 // stops the server; the other threads wind down and the key is wiped.
 void StopOnSignal(HttpServer& server, const sigset_t& signals) {
@@ -88,7 +120,8 @@ int Serve(const ServerOptions& options) {
     if (storage == nullptr) return Fail(problem);
     Metrics metrics;
     FailureLimiter limiter(kMostFailures, kFailureWindow);
-    ServerContext context{key, std::move(secrets), std::move(tokens), *storage, metrics, limiter};
+    ServerContext context{key,     std::move(secrets), std::move(tokens), *storage,
+                          metrics, limiter,            options.activations};
     problem = EnsureList(context);
     if (!problem.empty()) return Fail(problem);
 
@@ -150,7 +183,9 @@ int main(int argc, char** argv) {
         return problem.empty() ? 0 : Fail(problem);
     }
     if (VornCrypt_Init() != 0) return Fail("out of memory");
-    const int status = options.command == "migrate" ? Migrate(options) : Serve(options);
+    const int status = options.command == "migrate"            ? Migrate(options)
+                       : options.command == "activate-offline" ? AnswerOffline(options)
+                                                               : Serve(options);
     VornCrypt_Quit();
     return status;
 }

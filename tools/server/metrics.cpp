@@ -32,6 +32,16 @@ void Metrics::KeysIssued(uint64_t count) {
     keys_ += count;
 }
 
+void Metrics::Activation(bool renewed) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++(renewed ? renewals_ : activations_);
+}
+
+void Metrics::Deactivation() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++deactivations_;
+}
+
 void Metrics::Refusal(const std::string& cause) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++refusals_[cause];
@@ -57,6 +67,13 @@ std::string Metrics::Text() const {
         "# HELP vorncrypt_keys_issued_total Keys signed and committed.\n"
         "# TYPE vorncrypt_keys_issued_total counter\n"
         "vorncrypt_keys_issued_total " + std::to_string(keys_) + "\n"
+        "# HELP vorncrypt_activations_total Seats granted, new and renewed.\n"
+        "# TYPE vorncrypt_activations_total counter\n"
+        "vorncrypt_activations_total{kind=\"new\"} " + std::to_string(activations_) + "\n"
+        "vorncrypt_activations_total{kind=\"renewed\"} " + std::to_string(renewals_) + "\n"
+        "# HELP vorncrypt_deactivations_total Seats freed by their machines.\n"
+        "# TYPE vorncrypt_deactivations_total counter\n"
+        "vorncrypt_deactivations_total " + std::to_string(deactivations_) + "\n"
         "# HELP vorncrypt_refusals_total Requests refused, by cause.\n"
         "# TYPE vorncrypt_refusals_total counter\n";
     for (const auto& entry : refusals_) {

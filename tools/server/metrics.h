@@ -1,5 +1,6 @@
 // The server's counters in Prometheus' text format: requests by route and
-// status, keys issued, refusals by cause, the latency of requests, and the
+// status, keys issued, activations and deactivations, refusals by cause
+// (the churn limit's among them), the latency of requests, and the
 // database's failures.
 #ifndef VORNCRYPT_SERVER_METRICS_H
 #define VORNCRYPT_SERVER_METRICS_H
@@ -16,6 +17,8 @@ public:
     Metrics();
     void Request(const std::string& route, int status, double seconds);
     void KeysIssued(uint64_t count);
+    void Activation(bool renewed);
+    void Deactivation();
     void Refusal(const std::string& cause);
     void DatabaseError();
     std::string Text() const;
@@ -27,6 +30,9 @@ private:
     std::vector<uint64_t> buckets_;  // requests at most each bound, one more for +Inf
     double seconds_ = 0;
     uint64_t keys_ = 0;
+    uint64_t activations_ = 0;
+    uint64_t renewals_ = 0;
+    uint64_t deactivations_ = 0;
     uint64_t database_errors_ = 0;
 };
 

@@ -40,9 +40,29 @@ std::vector<const char*> Version1(Dialect dialect) {
     return statements;
 }
 
+// Version 2: activations. Each machine holds at most one seat of a
+// license and each seat at most one machine; a seat whose lease ended
+// (or that its machine gave back) keeps its row until another machine
+// takes it over, so that a license's seats are numbered 1 .. its next
+// seat in seat_locks, whose row its activations lock. Deactivations are
+// kept for the churn limit. Lease ends are minutes since 1970, as tokens
+// carry them.
+std::vector<const char*> Version2() {
+    return {
+        "CREATE TABLE activations (serial BIGINT NOT NULL, machine TEXT NOT NULL, "
+        "seat INTEGER NOT NULL, first_activated BIGINT NOT NULL, last_renewed BIGINT NOT NULL, "
+        "lease_end BIGINT NOT NULL, PRIMARY KEY (serial, machine), UNIQUE (serial, seat))",
+        "CREATE INDEX activations_by_lease ON activations (serial, lease_end)",
+        "CREATE TABLE seat_locks (serial BIGINT PRIMARY KEY, next_seat INTEGER NOT NULL)",
+        "CREATE TABLE deactivations (serial BIGINT NOT NULL, deactivated BIGINT NOT NULL)",
+        "CREATE INDEX deactivations_by_license ON deactivations (serial, deactivated)",
+    };
+}
+
 }  // namespace
 
 std::vector<const char*> MigrationTo(int version, Dialect dialect) {
     if (version == 1) return Version1(dialect);
+    if (version == 2) return Version2();
     return {};
 }

@@ -8,7 +8,7 @@
 enum class Dialect { kSqlite, kPostgresql };
 
 // The schema this server works with.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 
 // The statements that bring version - 1 to version; the caller then
 // records version in vorncrypt_schema, which version 1 creates.

@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <cstdlib>
+#include <utility>
 
 const char kServerUsage[] =
     "usage: vorncrypt-server --key FILE [--passphrase-file FILE] --order-secrets FILE\n"
@@ -8,7 +9,12 @@ const char kServerUsage[] =
     "                        [--db sqlite:PATH|postgresql://...] [--listen HOST:PORT]\n"
     "                        [--tls-cert FILE --tls-key FILE] [--behind-proxy]\n"
     "                        [--db-connections N] [--connections N]\n"
+    "                        [--lease DURATION] [--churn-limit N] [--churn-period DURATION]\n"
     "       vorncrypt-server migrate --db URL    brings the database to this server's schema\n"
+    "       vorncrypt-server activate-offline --key FILE [--passphrase-file FILE] --db URL\n"
+    "                        [--lease DURATION] [REQUEST]\n"
+    "                                            answers an activation request (a file, or\n"
+    "                                            standard input) with its token\n"
     "       vorncrypt-server secret FILE         a new file of one fresh order secret\n"
     "       vorncrypt-server token SCOPES FILE   adds a fresh admin token of SCOPES (read,\n"
     "                                            issue, revoke, metrics, joined by commas)\n"
@@ -17,7 +23,9 @@ const char kServerUsage[] =
     "another address needs --behind-proxy (a proxy in front that speaks TLS). The key file\n"
     "is the tool's (vorncrypt keygen); an encrypted one opens with the first line of the\n"
     "passphrase file, or of the systemd credential vendor.passphrase. Secrets, tokens and\n"
-    "passphrases come from files only their owner may read. See docs/server.md.\n";
+    "passphrases come from files only their owner may read. A token's lease lasts 30 days\n"
+    "(DURATION: N followed by m, h or d); a license frees at most 3 seats by deactivation\n"
+    "in a lease's time. See docs/server.md.\n";
 
 namespace {
 
@@ -41,6 +49,20 @@ std::string TakeListen(const std::string& value, ListenSettings& listen) {
     return {};
 }
 
+// N minutes, hours or days, of 1 minute to 10 years.
+bool TakeDuration(const std::string& text, int64_t& minutes) {
+    static const std::pair<char, int64_t> kUnits[] = {{'m', 1}, {'h', 60}, {'d', 1440}};
+    int number = 0;
+    if (text.size() < 2 || !Number(text.substr(0, text.size() - 1), 1, 999999, number)) return false;
+    for (const auto& unit : kUnits) {
+        if (text.back() == unit.first) {
+            minutes = number * unit.second;
+            return minutes <= 3650 * 1440;
+        }
+    }
+    return false;
+}
+
 bool IsLoopback(const std::string& host) {
     return host == "localhost" || host == "::1" || host.compare(0, 4, "127.") == 0;
 }
@@ -50,7 +72,8 @@ bool IsLoopback(const std::string& host) {
 std::string ParseOptions(const std::vector<std::string>& words, ServerOptions& options) {
     options.command = "serve";
     size_t i = 0;
-    if (!words.empty() && (words[0] == "migrate" || words[0] == "secret" || words[0] == "token")) {
+    if (!words.empty() && (words[0] == "migrate" || words[0] == "activate-offline" ||
+                           words[0] == "secret" || words[0] == "token")) {
         options.command = words[0];
         i = 1;
     }
@@ -95,6 +118,21 @@ std::string ParseOptions(const std::vector<std::string>& words, ServerOptions& o
             if (!Number(value, 1, 1000, options.db_connections)) {
                 return "--db-connections takes 1 to 1000";
             }
+        } else if (word == "--lease") {
+            if (!TakeDuration(value, options.activations.lease_minutes)) {
+                return "--lease takes a duration: N followed by m, h or d (15m, 30d), at most 3650d";
+            }
+        } else if (word == "--churn-limit") {
+            if (!Number(value, 0, 65535, options.activations.churn_limit)) {
+                return "--churn-limit takes 0 to 65535 deactivations";
+            }
+        } else if (word == "--churn-period") {
+            int64_t minutes = 0;
+            if (!TakeDuration(value, minutes)) {
+                return "--churn-period takes a duration: N followed by m, h or d";
+            }
+            options.activations.churn_seconds = minutes * 60;
+            options.churn_period_given = true;
         } else if (word == "--connections") {
             if (!Number(value, 1, 10000, options.listen.limits.connections)) {
                 return "--connections takes 1 to 10000";
@@ -103,7 +141,15 @@ std::string ParseOptions(const std::vector<std::string>& words, ServerOptions& o
             return "unknown option " + word;
         }
     }
+    if (!options.churn_period_given) {
+        options.activations.churn_seconds = options.activations.lease_minutes * 60;
+    }
     const size_t wanted = options.command == "secret" ? 1 : options.command == "token" ? 2 : 0;
+    if (options.command == "activate-offline") {
+        if (options.positional.size() > 1) return "activate-offline takes one request file at most";
+        return options.key_path.empty() ? "activate-offline needs --key FILE, the vendor's key file"
+                                        : "";
+    }
     if (options.positional.size() != wanted) {
         return options.command == "serve" ? "unexpected argument '" + options.positional[0] + "'"
                                           : options.command + " takes " + std::to_string(wanted) +

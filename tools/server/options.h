@@ -6,15 +6,19 @@
 #include <vector>
 
 #include "http_server.h"
+#include "server_context.h"
 
 struct ServerOptions {
-    std::string command;  // "serve", "migrate", "secret", "token", "help", "version"
+    // "serve", "migrate", "activate-offline", "secret", "token", "help", "version"
+    std::string command;
     std::string key_path;
     std::string passphrase_file;
     std::string db = "sqlite:keys.db";
     std::string order_secrets;
     std::string admin_tokens;
     int db_connections = 16;
+    ActivationSettings activations;
+    bool churn_period_given = false;
     ListenSettings listen;
     std::vector<std::string> positional;
 };

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "activations.h"
 #include "admin.h"
 #include "orders.h"
 #include "revocation.h"
@@ -57,7 +58,24 @@ HttpResponse Route(ServerContext& context, const HttpRequest& request, const std
     const std::string& method = request.method;
     std::string serial;
     bool revoke = false;
+    std::string machine;
     if (route == "/v1/orders") return method == "POST" ? PlaceOrder(context, request) : WrongMethod("POST");
+    if (route == "/v1/activations") {
+        if (method == "POST") return ActivateRoute(context, request);
+        if (method == "DELETE") return DeactivateRoute(context, request);
+        return WrongMethod("POST, DELETE");
+    }
+    if (route == "/v1/activations/offline") {
+        return method == "POST" ? OfflineRoute(context, request) : WrongMethod("POST");
+    }
+    if (ActivationsPath(request.path, serial, machine)) {
+        if (machine.empty()) {
+            return method == "GET" ? LicenseActivationsRoute(context, request, serial)
+                                   : WrongMethod("GET");
+        }
+        return method == "DELETE" ? FreeSeatRoute(context, request, serial, machine)
+                                  : WrongMethod("DELETE");
+    }
     if (route == "/v1/keys") {
         if (method == "GET") return FindKeysRoute(context, request);
         if (method == "POST") return IssueKeyRoute(context, request);
@@ -81,8 +99,9 @@ bool Authenticated(const std::string& route) { return route != "/v1/revoked" && 
 }  // namespace
 
 std::string RouteOf(const HttpRequest& request) {
-    static const char* const kRoutes[] = {"/v1/orders", "/v1/keys", "/v1/revoked", "/healthz",
-                                          "/metrics"};
+    static const char* const kRoutes[] = {"/v1/orders",  "/v1/keys", "/v1/activations",
+                                          "/v1/activations/offline", "/v1/revoked",
+                                          "/healthz",    "/metrics"};
     for (const char* route : kRoutes) {
         if (request.path == route) return route;
     }
@@ -90,6 +109,11 @@ std::string RouteOf(const HttpRequest& request) {
     bool revoke = false;
     if (RevocationPath(request.path, serial, revoke)) {
         return revoke ? "/v1/keys/{serial}/revoke" : "/v1/keys/{serial}/unrevoke";
+    }
+    std::string machine;
+    if (ActivationsPath(request.path, serial, machine)) {
+        return machine.empty() ? "/v1/licenses/{serial}/activations"
+                               : "/v1/licenses/{serial}/activations/{machine}";
     }
     return "other";
 }

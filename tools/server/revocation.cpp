@@ -1,5 +1,6 @@
 #include "revocation.h"
 
+#include "calendar.h"
 #include "secrets.h"
 #include "sha256.h"
 #include "vorncrypt_license.h"

@@ -20,14 +20,6 @@ std::string FormatTime(int64_t seconds) {
     return FormatDay(day) + time;
 }
 
-std::string FormatMinute(int64_t minutes) {
-    const int64_t day = minutes / 1440, rest = minutes % 1440;
-    char time[16];
-    std::snprintf(time, sizeof time, "T%02d:%02dZ", static_cast<int>(rest / 60),
-                  static_cast<int>(rest % 60));
-    return FormatDay(day) + time;
-}
-
 HttpResponse StorageFailure(ServerContext& context, StorageOutcome outcome) {
     context.metrics.DatabaseError();
     const bool full = outcome == StorageOutcome::kFull;

@@ -14,6 +14,14 @@
 #include "storage.h"
 #include "vendor_key.h"
 
+// How long a token's lease lasts, and how many seats a license may free
+// by deactivation in a period.
+struct ActivationSettings {
+    int64_t lease_minutes = 30 * 1440;
+    int churn_limit = 3;
+    int64_t churn_seconds = 30 * 86400;  // the lease's, unless given
+};
+
 struct ServerContext {
     const VendorKey& key;
     std::vector<std::string> order_secrets;
@@ -21,6 +29,7 @@ struct ServerContext {
     Storage& storage;
     Metrics& metrics;
     FailureLimiter& limiter;
+    ActivationSettings activations;
 };
 
 // Seconds since 1970 by the system's clock.
@@ -28,8 +37,6 @@ int64_t Now();
 
 // 2026-12-25T09:00:00Z.
 std::string FormatTime(int64_t seconds);
-// 2026-12-25T09:00Z, of minutes since 1970.
-std::string FormatMinute(int64_t minutes);
 
 // The answer when a transaction could not be committed: 503, with the
 // time to come back.

@@ -32,6 +32,17 @@ KeyRecord RecordOf(const SqlRow& row) {
     return key;
 }
 
+ActivationRecord ActivationOfRow(const SqlRow& row) {
+    ActivationRecord activation;
+    activation.serial = static_cast<uint32_t>(Number(row[0]));
+    activation.machine = row[1].value_or("");
+    activation.seat = static_cast<int>(Number(row[2]));
+    activation.first = Number(row[3]);
+    activation.renewed = Number(row[4]);
+    activation.lease_end = Number(row[5]);
+    return activation;
+}
+
 bool TableExists(SqlSession& session, const char* table) {
     const std::string name = table;
     const char* statement = session.Kind() == Dialect::kSqlite
@@ -153,6 +164,68 @@ void SqlTransaction::SaveList(const StoredList& list) {
 
 void SqlTransaction::ForgetSignatures(int64_t now) {
     session_.Run(sql::kForgetSignatures, {now});
+}
+
+bool SqlTransaction::Revoked(uint32_t serial) {
+    return !session_.Run(sql::kRevoked, {int64_t{serial}}).rows.empty();
+}
+
+int SqlTransaction::LockSeats(uint32_t serial) {
+    return static_cast<int>(Number(session_.Run(sql::kLockSeats, {int64_t{serial}}).rows.at(0)[0]));
+}
+
+std::vector<ActivationRecord> SqlTransaction::Activations(uint32_t serial) {
+    std::vector<ActivationRecord> activations;
+    for (const SqlRow& row : session_.Run(sql::kActivations, {int64_t{serial}}).rows) {
+        activations.push_back(ActivationOfRow(row));
+    }
+    return activations;
+}
+
+bool SqlTransaction::ActivationOf(uint32_t serial, const std::string& machine,
+                                  ActivationRecord& activation) {
+    const SqlResult found = session_.Run(sql::kActivationOf, {int64_t{serial}, machine});
+    if (found.rows.empty()) return false;
+    activation = ActivationOfRow(found.rows[0]);
+    return true;
+}
+
+int SqlTransaction::EndedSeat(uint32_t serial, int seats, int64_t minute) {
+    const SqlResult found = session_.Run(sql::kEndedSeat, {int64_t{serial}, minute, int64_t{seats}});
+    return found.rows.empty() ? 0 : static_cast<int>(Number(found.rows[0][0]));
+}
+
+int SqlTransaction::HeldSeats(uint32_t serial, int64_t minute) {
+    return static_cast<int>(
+        Number(session_.Run(sql::kHeldSeats, {int64_t{serial}, minute}).rows.at(0)[0]));
+}
+
+void SqlTransaction::SaveActivation(const ActivationRecord& activation, int64_t minute) {
+    const int64_t serial = activation.serial, seat = activation.seat;
+    if (session_.Run(sql::kTakeSeat, {serial, seat, activation.machine, activation.first,
+                                      activation.renewed, activation.lease_end, minute})
+            .changed == 1) {
+        return;
+    }
+    session_.Run(sql::kNewSeat, {serial, activation.machine, seat, activation.first,
+                                 activation.renewed, activation.lease_end});
+    session_.Run(sql::kSeatGiven, {serial, seat});
+}
+
+bool SqlTransaction::EndLease(uint32_t serial, const std::string& machine, int64_t minute) {
+    return session_.Run(sql::kEndLease, {int64_t{serial}, machine, minute}).changed == 1;
+}
+
+void SqlTransaction::RecordDeactivation(uint32_t serial, int64_t at) {
+    session_.Run(sql::kRecordDeactivation, {int64_t{serial}, at});
+}
+
+std::vector<int64_t> SqlTransaction::Deactivations(uint32_t serial, int64_t since) {
+    std::vector<int64_t> times;
+    for (const SqlRow& row : session_.Run(sql::kDeactivations, {int64_t{serial}, since}).rows) {
+        times.push_back(Number(row[0]));
+    }
+    return times;
 }
 
 namespace {

@@ -44,6 +44,17 @@ public:
     bool FetchList(StoredList& list, bool for_update) override;
     void SaveList(const StoredList& list) override;
     void ForgetSignatures(int64_t now) override;
+    bool Revoked(uint32_t serial) override;
+    int LockSeats(uint32_t serial) override;
+    std::vector<ActivationRecord> Activations(uint32_t serial) override;
+    bool ActivationOf(uint32_t serial, const std::string& machine,
+                      ActivationRecord& activation) override;
+    int EndedSeat(uint32_t serial, int seats, int64_t minute) override;
+    int HeldSeats(uint32_t serial, int64_t minute) override;
+    void SaveActivation(const ActivationRecord& activation, int64_t minute) override;
+    bool EndLease(uint32_t serial, const std::string& machine, int64_t minute) override;
+    void RecordDeactivation(uint32_t serial, int64_t at) override;
+    std::vector<int64_t> Deactivations(uint32_t serial, int64_t since) override;
 
 private:
     SqlSession& session_;

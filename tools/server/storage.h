@@ -1,6 +1,7 @@
 // What the key server keeps, in one database that every instance shares:
 // orders by their id, every key issued with its fields, the signatures of
-// orders already taken, and the signed revocation list. One
+// orders already taken, the signed revocation list, and the seats that
+// licenses' activations hold. One
 // implementation per database (SQLite, PostgreSQL); the routes see only
 // transactions.
 #ifndef VORNCRYPT_SERVER_STORAGE_H
@@ -49,6 +50,16 @@ struct StoredList {
     std::string text;
 };
 
+// A seat a machine holds on a license, until the lease's end.
+struct ActivationRecord {
+    uint32_t serial = 0;
+    std::string machine;  // its id, 64 hex digits
+    int seat = 0;
+    int64_t first = 0;      // when it was activated, in seconds since 1970
+    int64_t renewed = 0;    // when it was last renewed
+    int64_t lease_end = 0;  // in minutes since 1970: the first minute it no longer holds
+};
+
 enum class OrderClaim {
     kNew,    // claimed by this transaction: issue its keys
     kSame,   // taken before with the same request: its keys stand
@@ -87,6 +98,31 @@ public:
     virtual void SaveList(const StoredList& list) = 0;
     // Drops the used signatures whose time has passed.
     virtual void ForgetSignatures(int64_t now) = 0;
+    // Whether a license of this serial on record is revoked.
+    virtual bool Revoked(uint32_t serial) = 0;
+    // Holds the license's seats against other writers to the end of the
+    // transaction, so that two activations of one license never count
+    // its seats at once; the seat after the last it ever gave (1 for a
+    // license never activated).
+    virtual int LockSeats(uint32_t serial) = 0;
+    // Every record of the license's seats, those whose lease ended too.
+    virtual std::vector<ActivationRecord> Activations(uint32_t serial) = 0;
+    // The machine's record of the license; false when it has none.
+    virtual bool ActivationOf(uint32_t serial, const std::string& machine,
+                              ActivationRecord& activation) = 0;
+    // A seat of 1 .. seats whose lease ended before minute; 0 for none.
+    virtual int EndedSeat(uint32_t serial, int seats, int64_t minute) = 0;
+    // The seats whose lease holds at minute.
+    virtual int HeldSeats(uint32_t serial, int64_t minute) = 0;
+    // The machine's own record renewed, the ended seat of another machine
+    // taken over, or the seat after the last (LockSeats's) given.
+    virtual void SaveActivation(const ActivationRecord& activation, int64_t minute) = 0;
+    // Ends the machine's lease at once, its seat free for another; false
+    // when it holds none whose lease holds at minute.
+    virtual bool EndLease(uint32_t serial, const std::string& machine, int64_t minute) = 0;
+    virtual void RecordDeactivation(uint32_t serial, int64_t at) = 0;
+    // The deactivations of the license at or after since, oldest first.
+    virtual std::vector<int64_t> Deactivations(uint32_t serial, int64_t since) = 0;
 };
 
 enum class StorageOutcome { kCommitted, kRolledBack, kUnavailable, kFull };

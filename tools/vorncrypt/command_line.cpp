@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "calendar.h"
+
 namespace {
 
 // The options that take no value.
@@ -12,7 +14,7 @@ const char kFlags[] = " json rewrite license no-passphrase allow-expired help ";
 const char kAllOptions[] =
     " encoding group json format rewrite out passphrase-file passphrase-fd new-passphrase-file "
     "new-passphrase-fd no-passphrase license product edition features expires allow-expired "
-    "seats serial serial-file revoked today help ";
+    "seats serial serial-file revoked today machine now help ";
 
 bool Listed(const char* list, const std::string& name) {
     return std::strstr(list, (" " + name + " ").c_str()) != nullptr;
@@ -78,6 +80,13 @@ std::string TakeOption(const std::string& name, const std::string& value, Option
         options.c_format = value == "c";
     } else if (name == "out") {
         options.out = value;
+    } else if (name == "machine") {
+        options.machine = value;
+    } else if (name == "now") {
+        if (!ParseMinute(value, options.now)) {
+            return "--now takes a minute YYYY-MM-DDTHH:MMZ, in UTC, not '" + value + "'";
+        }
+        options.now_given = true;
     } else if (name == "passphrase-file" || name == "new-passphrase-file") {
         (name == "passphrase-file" ? passphrase.file : passphrase.new_file) = value;
     } else if (name == "passphrase-fd" || name == "new-passphrase-fd") {

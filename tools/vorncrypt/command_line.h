@@ -6,6 +6,7 @@
 #define VORNCRYPT_TOOL_COMMAND_LINE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Options {
     bool c_format = false;
     bool rewrite = false;
     std::string out;  // pubkey --out
+    std::string machine;  // --machine, a machine's id, of activations
+    int64_t now = 0;      // --now, in minutes since 1970, of activation check
+    bool now_given = false;
     PassphraseOptions passphrase;
     LicenseOptions license;
     bool help = false;               // --help or -h

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "activation_commands.h"
 #include "batch.h"
 #include "calendar.h"
 #include "command_line.h"
@@ -196,6 +197,13 @@ const Command kCommands[] = {
       "expires allow-expired today seats serial serial-file "},
      Sign},
     {{"verify", {"PUBLIC", "NAME|-", "[KEY]"}, " encoding json revoked today "}, Verify},
+    {{"machine-id", {}, " product "}, MachineIdCommand},
+    {{"activation",
+      {"check|request", "PUBLIC|NAME", "NAME|KEY", "[KEY]", "[TOKEN]"},
+      " encoding json machine now "},
+     ActivationCommand},
+    {{"activate", {"URL", "NAME", "KEY"}, " encoding json machine "}, ActivateCommand},
+    {{"deactivate", {"URL", "NAME", "KEY", "TOKEN"}, " encoding json machine "}, DeactivateCommand},
     {{"crc", {"TEXT"}, " encoding "}, Crc},
     {{"cook", {"TEXT"}, ""}, Cook},
     {{"cookkey", {"TEXT"}, ""}, CookHexKey},

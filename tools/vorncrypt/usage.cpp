@@ -85,6 +85,43 @@ const CommandUsage kUsages[] = {
      "  --json                a JSON object (a line each, with -)\n"
      "  --revoked F           revoked serials, one a line, from file F\n"
      "  --today DAY           today, instead of the local date\n"},
+    {"machine-id",
+     "usage: vorncrypt machine-id --product N\n"
+     "Prints this machine's id for product N, 64 hex digits: SHA-256 of the product\n"
+     "and the platform's own id, which never leaves the machine (docs/licenses.md).\n"
+     "options:\n"
+     "  --product N           0 to 65535, the product of the license\n"},
+    {"activation",
+     "usage: vorncrypt activation check [OPTIONS] --machine ID PUBLIC NAME KEY TOKEN\n"
+     "       vorncrypt activation request [OPTIONS] --machine ID NAME KEY\n"
+     "check: checks the activation token TOKEN of license key KEY for NAME on the\n"
+     "machine ID under PUBLIC, offline: 'valid' (exit 0), 'lease_ended' (exit 3) or\n"
+     "'invalid' (exit 1), with its serial, seat and the lease's end. request: prints\n"
+     "the request text of an activation by mail, which the vendor answers with the\n"
+     "token (vorncrypt-server activate-offline).\n"
+     "options:\n"
+     "  --machine ID          the machine's id, 64 hex digits (machine-id prints it)\n"
+     "  --encoding ENC        the bytes the checking program passes (see sign)\n"
+     "  --json                a JSON object (check)\n"
+     "  --now TIME            the minute YYYY-MM-DDTHH:MMZ (UTC), instead of the\n"
+     "                        clock's (check)\n"},
+    {"activate",
+     "usage: vorncrypt activate [OPTIONS] --machine ID URL NAME KEY\n"
+     "Activates license key KEY of NAME on the machine ID with the key server at URL\n"
+     "and prints the token; the same machine again renews its seat. A full license\n"
+     "is refused (exit 1), naming its seats.\n"
+     "options:\n"
+     "  --machine ID          the machine's id, 64 hex digits (machine-id prints it)\n"
+     "  --encoding ENC        the bytes the checking program passes (see sign)\n"
+     "  --json                the server's answer: the token, seat and lease's end\n"},
+    {"deactivate",
+     "usage: vorncrypt deactivate [OPTIONS] --machine ID URL NAME KEY TOKEN\n"
+     "Frees the seat that the machine ID holds of license key KEY of NAME, with the\n"
+     "key server at URL; its token TOKEN is the proof.\n"
+     "options:\n"
+     "  --machine ID          the machine's id, 64 hex digits (machine-id prints it)\n"
+     "  --encoding ENC        the bytes the checking program passes (see sign)\n"
+     "  --json                the server's answer\n"},
     {"crc",
      "usage: vorncrypt crc [OPTIONS] TEXT\n"
      "Prints the checksum of TEXT as cooked for user names, 8 hex digits.\n"
@@ -119,6 +156,15 @@ const char kOverview[] =
     "  verify PUBLIC NAME KEY\n"
     "                        'valid' (exit 0) or 'invalid' (exit 1), and a license's\n"
     "                        status and fields; with PUBLIC -, each name<TAB>key line\n"
+    "  machine-id --product N\n"
+    "                        this machine's id for product N\n"
+    "  activation check|request ...\n"
+    "                        an activation token checked offline, or the request\n"
+    "                        text of an activation by mail\n"
+    "  activate URL NAME KEY\n"
+    "                        a seat of the license from the key server, its token\n"
+    "  deactivate URL NAME KEY TOKEN\n"
+    "                        frees the seat\n"
     "  crc TEXT              the checksum of TEXT as cooked for user names\n"
     "  cook TEXT             TEXT as the library cooks a user name\n"
     "  cookkey TEXT          TEXT as the library cooks a typed key\n"
@@ -129,7 +175,8 @@ const char kOverview[] =
     "'--' ends them, so that an argument may start with '-'. Numbers are plain\n"
     "big-endian hex; a key file's private key is its owner's alone.\n"
     "exit status: 0 done; 1 a key invalid, or something refused or failed; 2 a usage\n"
-    "error or an input that cannot be used; 3 a license expired; 4 a license revoked\n";
+    "error or an input that cannot be used; 3 a license expired, or a token's lease\n"
+    "ended; 4 a license revoked\n";
 
 }  // namespace
 

@@ -54,7 +54,8 @@ test("the tarball installs offline, imports by name and works with the tool's ke
 // A TypeScript consumer's use of the API, with the calls its types must
 // refuse marked so: tsc fails when such a call is accepted.
 const typedShop = `
-import { VornCrypt, ORDER, ENCODINGS, type License, type Pair, type RevocationList } from "vorncrypt";
+import { VornCrypt, ORDER, ENCODINGS, type License, type Pair, type RevocationList, type Activation, machineId,
+    SeatsFullError, ActivationRefusedError } from "vorncrypt";
 
 const library: VornCrypt = await VornCrypt.load();
 const d: bigint = ORDER - 2n;
@@ -105,6 +106,24 @@ const listStatus: "valid" | "unsigned" | "invalid" = list.status;
 console.log(listStatus);
 // @ts-expect-error checking a list gives a promise
 const listNotAwaited: RevocationList = library.checkRevocationList(q, "");
+const machine: string = await machineId(7, { platformId: "container 1" });
+const token: Activation = await library.checkActivation(q, "Ada", licenseKey, machine, "10", { now: new Date() });
+const tokenStatus: "valid" | "lease_ended" | "invalid" = token.status;
+console.log(tokenStatus, token.serial, token.seat, token.leaseEnd, token.leaseEnds, token.token);
+try {
+    const held: Activation = await library.activate("https://keys.example", q, "Ada", licenseKey, machine,
+        { store: async (text: string) => console.log(text), signal: AbortSignal.timeout(1000) });
+    const freed: number | null = await library.deactivate(new URL("https://keys.example"), "Ada", licenseKey,
+        machine, held.token ?? "");
+    console.log(freed);
+} catch (error) {
+    if (error instanceof SeatsFullError) console.log(error.seats, error.active);
+    else if (error instanceof ActivationRefusedError) console.log(error.status, error.error);
+}
+// @ts-expect-error a machine id is text or bytes
+library.checkActivation(q, "Ada", licenseKey, 7, "10");
+// @ts-expect-error a product is a number
+machineId("7");
 `;
 
 test("the package's types describe its API to a TypeScript consumer", (t) => {
@@ -125,6 +144,8 @@ test("the tarball holds the package's files and nothing of the build", () => {
         "package/code_pages.js",
         "package/index.d.ts",
         "package/index.js",
+        "package/machine_node.js",
+        "package/machine_web.js",
         "package/package.json",
         "package/vorncrypt_wasm.mjs",
         "package/vorncrypt_wasm_web.mjs",

@@ -8,8 +8,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { VornCrypt, knownAnswers, knownLines, launchChromium, nativeBin, packageFolder, run, serve, setting }
-    from "./support.mjs";
+import { VornCrypt, knownAnswers, knownLines, launchChromium, nativeBin, packageFolder, run, serve, setting,
+    tokenValueOf } from "./support.mjs";
 
 const library = await VornCrypt.load();
 const known = knownAnswers();
@@ -48,6 +48,10 @@ async function readout(page) {
             source: document.getElementById("public-key-source").textContent,
             details,
             address: location.hash,
+            token: document.getElementById("token-verdict").textContent,
+            tokenKind: document.getElementById("token-verdict").className,
+            tokenDetails: Object.fromEntries([...document.querySelectorAll("#token-details dt")]
+                .map((term) => [term.textContent, term.nextElementSibling.textContent])),
         };
     });
 }
@@ -250,4 +254,63 @@ test("for a license key the page shows the license's fields and days left; a sam
     assert.deepEqual([shown.verdict, shown.kind], ["Valid: this key was issued for this name.", "valid"]);
     assert.equal(shown.details.Edition, undefined);
     assert.deepEqual(errors, []);
+});
+
+test("a token pasted beside the key says whether it holds on that machine, and until when", async (t) => {
+    const { origin, requests } = await serve(t, { "/check-key.html": html(join(packageFolder, "check-key.html")) });
+    const browser = await launchChromium(t);
+    const errors = [];
+    const page = await openPage(browser, `${origin}/check-key.html#public=${publicHex}`, errors);
+    const name = "Jürgen Größ";
+    const key = await library.issueLicense(known.private_key, name, { product: 513, seats: 25, serial: 4000000123,
+        encoding: "windows-1252" });
+    const machine = "6f1c3a52" + "9d4e4b7a".repeat(7);
+    const minute = Math.floor(Date.now() / 60000);
+    const tokenFor = (leaseEnd, machineId = machine) => library.pairText(library.signFresh(known.private_key,
+        tokenValueOf(library, { serial: 4000000123, seat: 7, leaseEnd }, key, Buffer.from(machineId, "hex"),
+            Buffer.from(name, "latin1"))));
+    const token = tokenFor(minute + 30 * 1440);
+    const until = (kind) => page.waitForFunction((kind) =>
+        document.getElementById("token-verdict").className === kind, {}, kind);
+    let shown = await readout(page);
+    assert.deepEqual([shown.token, shown.tokenDetails], ["", {}], "nothing until a token is typed");
+    await typeInto(page, "#token", token);
+    assert.match((await readout(page)).token, /^Enter the name and the key/);
+    await typeInto(page, "#name", name);
+    await page.select("#encoding", "windows-1252");
+    await typeInto(page, "#key", key);
+    assert.match((await readout(page)).token, /^Enter the machine's id/);
+    await typeInto(page, "#machine", machine.slice(0, 63));
+    assert.equal((await readout(page)).token, "Cannot check: a machine's id is 64 hex digits.");
+    await typeInto(page, "#machine", machine.toUpperCase());
+    await until("valid");
+    shown = await readout(page);
+    const ends = new Date((minute + 30 * 1440) * 60000).toISOString().slice(0, 16).replace("T", " ") + " UTC";
+    assert.equal(shown.token, `Valid: this token holds seat 7 of license 4000000123 on this machine until ${ends}.`);
+    assert.deepEqual(shown.tokenDetails, { Seat: "7", "License serial": "4000000123", "Lease ends": ends,
+        "Token digits": "132 (a token has 132)" });
+    await screenshot(page, "token");
+
+    // The same token for another machine, for the name's UTF-8 bytes, and
+    // one whose lease has ended.
+    await typeInto(page, "#machine", "0" + machine.slice(1));
+    await until("invalid");
+    assert.equal((await readout(page)).token, "Invalid: this token was not given for this name, key and machine.");
+    assert.deepEqual((await readout(page)).tokenDetails, {});
+    await typeInto(page, "#machine", machine);
+    await until("valid");
+    await page.select("#encoding", "utf-8");
+    await until("invalid");
+    await page.select("#encoding", "windows-1252");
+    await typeInto(page, "#token", tokenFor(minute - 1).toUpperCase().replace(/(.{4})(?=.)/g, "$1-"));
+    await until("lease_ended");
+    shown = await readout(page);
+    assert.match(shown.token, /^Lease ended: this token was given for this license and machine, and its lease ended at /);
+    assert.equal(shown.tokenDetails.Seat, "7");
+    // The key's own verdict is the license's, beside the token's.
+    assert.match(shown.verdict, /^Valid: this license was issued for this name/);
+    await typeInto(page, "#public-key", "1");
+    assert.equal((await readout(page)).token, "Cannot check the token without the vendor's public key.");
+    assert.deepEqual(errors, []);
+    assert.deepEqual(requests.filter((url) => url !== "/favicon.ico"), ["/check-key.html"]);
 });

@@ -8,7 +8,7 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { pathToFileURL } from "node:url";
-import { webcrypto as crypto } from "node:crypto";
+import { createHash, webcrypto as crypto } from "node:crypto";
 
 export function setting(name) {
     const value = process.env[name];
@@ -32,11 +32,12 @@ export function knownLines() {
 }
 
 // The fixed numbers, by name; the rules' keywords end in _text or _name,
-// and license keys and revocation lists have lines of their own.
+// and license keys, revocation lists and activation tokens have lines of
+// their own.
 export function knownAnswers() {
     const answers = {};
     for (const [keyword, value] of knownLines()) {
-        if (!/_(text|name)$/.test(keyword) && keyword !== "license" && keyword !== "revocation") {
+        if (!/_(text|name)$/.test(keyword) && !["license", "revocation", "activation"].includes(keyword)) {
             answers[keyword] = BigInt("0x" + value);
         }
     }
@@ -144,4 +145,29 @@ export function keyFilePrivateHex(path) {
     const line = readFileSync(path, "utf8").split(/\r?\n/).find((l) => l.startsWith("private "));
     assert.ok(line, `${path} has no private line`);
     return line.slice("private ".length);
+}
+
+const bytes32 = (number) => Buffer.from(number.toString(16).padStart(64, "0"), "hex");
+
+// The whole cooked name, written out here from its rule: spaces dropped,
+// A-Z lowered, every other byte kept.
+const cookedHere = (name) => Uint8Array.from([...name].filter((c) => c !== 0x20).map((c) =>
+    (c >= 0x41 && c <= 0x5a ? c + 0x20 : c)));
+
+// The value an activation token signs, written out here from the format
+// with node's own SHA-256: kind, serial, seat, lease end and three zero
+// bytes, then the first half of SHA-256 over the domain text, those 14
+// bytes, the key's r and s (32 bytes each), the machine's id and the whole
+// cooked name (bytes). The key's pair is read with the library's reader.
+export function tokenValueOf(library, { serial, seat, leaseEnd }, key, machine, name, { kind = 0x81, spare = 0 } = {}) {
+    const head = Buffer.alloc(14);
+    head.writeUInt8(kind, 0);
+    head.writeUInt32BE(serial, 1);
+    head.writeUInt16BE(seat, 5);
+    head.writeUInt32BE(leaseEnd, 7);
+    head.writeUInt8(spare, 13);
+    const { r, s } = library.assembleKeys(library.cookKey(key));
+    const digest = createHash("sha256").update("VornCrypt activation token\0").update(head).update(bytes32(r))
+        .update(bytes32(s)).update(machine).update(cookedHere(name)).digest().subarray(0, 16);
+    return BigInt("0x" + head.toString("hex") + digest.toString("hex"));
 }
