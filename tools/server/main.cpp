@@ -2,14 +2,15 @@
 // keys out, every key on record, the revocation list published.
 #include <sys/prctl.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,23 +133,30 @@ int Serve(const ServerOptions& options) {
                 options.listen.tls_certificate.empty() ? "http" : "https",
                 options.listen.host.c_str(), server.Port());
     std::fflush(stdout);
-    std::atomic<bool> stopped{false};
     std::thread stopper([&] { StopOnSignal(server, signals); });
     // Used signatures are remembered only as long as they could be used.
+    // The wait ends at once when the server stops, so that stopping takes
+    // no longer than the requests in flight.
+    std::mutex stop_mutex;
+    std::condition_variable stop_wanted;
+    bool stopped = false;
     std::thread forgetter([&] {
-        while (true) {
-            for (int second = 0; second < 60; ++second) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                if (stopped) return;
-            }
+        std::unique_lock<std::mutex> lock(stop_mutex);
+        while (!stop_wanted.wait_for(lock, std::chrono::minutes(1), [&] { return stopped; })) {
+            lock.unlock();
             storage->Write([](Transaction& transaction) {
                 transaction.ForgetSignatures(Now());
                 return true;
             });
+            lock.lock();
         }
     });
     server.Serve();
-    stopped = true;
+    {
+        std::lock_guard<std::mutex> lock(stop_mutex);
+        stopped = true;
+    }
+    stop_wanted.notify_all();
     stopper.join();
     forgetter.join();
     for (std::string& secret : context.order_secrets) Wipe(secret.data(), secret.size());

@@ -150,7 +150,12 @@ public:
         }
         wake_.notify_all();
         thread_.join();
-        checkpoint_wanted_.notify_all();
+        {
+            // Taken so that the call cannot fall between the loop's look at
+            // stopping_ and its wait, and the last checkpoint begins at once.
+            std::lock_guard<std::mutex> lock(checkpoint_mutex_);
+            checkpoint_wanted_.notify_all();
+        }
         checkpoints_.join();
     }
 
