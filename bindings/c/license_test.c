@@ -720,6 +720,42 @@ static void TestKnownLists(void) {
     }
 }
 
+/* The lines of plain lists: each case's serials, or the first line
+ * refused; a serial past 32 bits or of more than 10 digits is refused,
+ * never wrapped into a smaller one, and only what fits is written. */
+static void TestListLines(void) {
+    static const struct {
+        const char* text;
+        size_t bad_line;
+        uint32_t count, first;
+    } kCases[] = {
+        {"", 0, 0, 0},
+        {"41\n7\n", 0, 2, 41},
+        {"# lost\n\n41", 0, 1, 41},
+        {"41 \r\r \n", 0, 1, 41},
+        {"4294967295\n0\n", 0, 2, 4294967295u},
+        {"0000000041\n", 0, 1, 41},
+        {"7\n4294967296\n", 2, 0, 0},
+        {"00000000041\n", 1, 0, 0},
+        {"18446744073709551657\n", 1, 0, 0},
+        {"7\n# x\n 41\n", 3, 0, 0},
+        {"41 7\n", 1, 0, 0},
+        {"-41\n", 1, 0, 0},
+        {"\r41\n", 1, 0, 0},
+    };
+    size_t c;
+    for (c = 0; c < sizeof kCases / sizeof kCases[0]; ++c) {
+        uint32_t serials[2] = {0, 0}, count = 99;
+        const size_t bad = VornCryptRevocation_Serials(kCases[c].text, strlen(kCases[c].text),
+                                                       serials, 1, &count);
+        Expect(bad == kCases[c].bad_line, "the first line refused", kCases[c].text);
+        if (bad != 0) continue;
+        Expect(count == kCases[c].count && (count == 0 || serials[0] == kCases[c].first) &&
+                   serials[1] == 0,
+               "the serials of a list, as far as there is room", kCases[c].text);
+    }
+}
+
 static VornCryptTokenStatus CheckToken(const char* name, const char* key,
                                        const unsigned char* machine, const char* text,
                                        int64_t now) {
@@ -966,6 +1002,7 @@ int main(int argc, char** argv) {
     }
     TestRandomLicenses();
     TestKnownLists();
+    TestListLines();
     TestKnownTokens();
     for (v = 0; v < token_count; ++v) TestTokenTampering(&tokens[v]);
     TestRandomTokens();

@@ -357,15 +357,11 @@ int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_
     return 1;
 }
 
-/* The serials of body, each line a decimal serial, blank, or a comment
- * from '#', as every reader of revocation lists takes them; a line may
- * end in spaces and CR. The first capacity go into serials. 0 when some
- * line is none of these. */
-static int ReadSerials(const char* body, size_t size, uint32_t* serials, size_t capacity,
-                       uint32_t* count) {
-    size_t at = 0;
+size_t VornCryptRevocation_Serials(const char* body, size_t size, uint32_t* serials,
+                                   size_t capacity, uint32_t* count) {
+    size_t at = 0, line = 1;
     *count = 0;
-    while (at < size) {
+    for (; at < size; ++line) {
         size_t end = at, last;
         uint64_t serial = 0;
         while (end < size && body[end] != '\n') ++end;
@@ -373,18 +369,18 @@ static int ReadSerials(const char* body, size_t size, uint32_t* serials, size_t 
         while (last > at && (body[last - 1] == ' ' || body[last - 1] == '\r')) --last;
         if (last > at && body[at] != '#') {
             size_t i;
-            if (last - at > 10) return 0;
+            if (last - at > 10) return line;
             for (i = at; i < last; ++i) {
-                if (body[i] < '0' || body[i] > '9') return 0;
+                if (body[i] < '0' || body[i] > '9') return line;
                 serial = serial * 10 + (uint64_t)(body[i] - '0');
             }
-            if (serial > UINT32_MAX || *count == UINT32_MAX) return 0;
+            if (serial > UINT32_MAX || *count == UINT32_MAX) return line;
             if (serials != NULL && *count < capacity) serials[*count] = (uint32_t)serial;
             ++*count;
         }
         at = end + 1;
     }
-    return 1;
+    return 0;
 }
 
 VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const char* text,
@@ -416,7 +412,8 @@ VornCryptListStatus VornCryptRevocation_Check(const BigNumber* public_key, const
     read.minute = GetBigEndian(bytes + 9, 4);
     if (!ListValue(&read, text, body_size, digest) ||
         memcmp(digest + kHeadBytes, bytes + kHeadBytes, kDigestBytes) != 0 ||
-        !ReadSerials(text, body_size, serials, capacity, &count) || count != read.count) {
+        VornCryptRevocation_Serials(text, body_size, serials, capacity, &count) != 0 ||
+        count != read.count) {
         return VORNCRYPT_LIST_INVALID;
     }
     if (list != NULL) *list = read;

@@ -135,6 +135,16 @@ int VornCryptRevocation_Sign(const BigNumber* private_key, const BigNumber* one_
                              const VornCryptRevocationList* list,
                              char line[VORNCRYPT_LIST_SIGNATURE_SIZE]);
 
+/* Reads the size bytes of body, a list's lines before any signature line,
+ * as every reader of revocation lists does: each line a decimal serial of
+ * at most 10 digits and at most 4294967295, blank, or a comment from '#',
+ * and perhaps spaces and a CR before its LF. *count says how many serials
+ * it holds and serials gets the first capacity of them (serials may be
+ * null when capacity is 0). 0, or the number (from 1) of the first line
+ * that is none of these, when the whole list must be refused. */
+size_t VornCryptRevocation_Serials(const char* body, size_t size, uint32_t* serials,
+                                   size_t capacity, uint32_t* count);
+
 /* Checks the size bytes of text, a whole list. For a valid one, *list holds
  * what its signature says, and serials its first capacity serials in the
  * list's order (serials may be null when capacity is 0; list->count says

@@ -124,22 +124,15 @@ std::string ReadRevokedSerials(const std::string& path, const BigNumber& public_
                "' carries a signature that does not hold: it is not this public key's owner's, "
                "or the list was changed after it was signed";
     }
-    std::string problem;
-    size_t number = 1;
-    for (size_t at = 0; problem.empty() && at < text.size(); ++number) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (line.empty() || line[0] == '#') continue;
-        uint32_t serial = 0;
-        if (!ParseDecimal(line, UINT32_MAX, serial)) {
-            problem = "revocation list '" + path + "', line " + std::to_string(number) +
-                      ": not a serial (0 to 4294967295)";
-        }
-        serials.push_back(serial);
+    uint32_t count = 0;
+    const size_t bad_line =
+        VornCryptRevocation_Serials(text.data(), text.size(), nullptr, 0, &count);
+    if (bad_line != 0) {
+        return "revocation list '" + path + "', line " + std::to_string(bad_line) +
+               ": not a serial (0 to 4294967295, at most 10 digits)";
     }
+    serials.resize(count);
+    VornCryptRevocation_Serials(text.data(), text.size(), serials.data(), count, &count);
     std::sort(serials.begin(), serials.end());
-    return problem;
+    return {};
 }
