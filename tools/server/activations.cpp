@@ -6,16 +6,11 @@
 #include "admin.h"
 #include "calendar.h"
 #include "key_items.h"
-#include "secrets.h"
 
 namespace {
 
 const char kLicensesPrefix[] = "/v1/licenses/";
 const char kActivationsPart[] = "/activations";
-constexpr size_t kLongestName = 4096;
-// A signature whose r comes out zero is made again; more than a few in a
-// row means something else is wrong.
-constexpr int kSigningAttempts = 4;
 
 // What a program asks: its license (name and key) and its machine.
 struct Ask {
@@ -25,10 +20,6 @@ struct Ask {
     unsigned char machine_id[VORNCRYPT_MACHINE_ID_SIZE] = {};
     std::string token;    // a deactivation's proof
 };
-
-HttpResponse Invalid(const std::string& message) {
-    return ErrorResponse(400, "invalid_request", message);
-}
 
 HttpResponse Json(int status, const nlohmann::ordered_json& json) {
     HttpResponse response;
@@ -40,7 +31,7 @@ HttpResponse Json(int status, const nlohmann::ordered_json& json) {
 // Empty response when the machine's text is an id, read into ask.
 HttpResponse TakeMachine(const std::string& text, Ask& ask) {
     if (!VornCryptMachine_Parse(text.c_str(), ask.machine_id)) {
-        return Invalid("machine is the machine's id, 64 hex digits");
+        return InvalidRequest("machine is the machine's id, 64 hex digits");
     }
     char hex[65];
     VornCryptMachine_Hex(ask.machine_id, hex);
@@ -49,7 +40,7 @@ HttpResponse TakeMachine(const std::string& text, Ask& ask) {
 }
 
 HttpResponse PrepareName(Ask& ask) {
-    if (ask.name.name.size() > kLongestName) return Invalid("name is a string of at most 4096 bytes");
+    if (ask.name.name.size() > kLongestName) return InvalidRequest("name is a string of at most 4096 bytes");
     bool unknown_encoding = false;
     const std::string refused = PrepareKeyName(ask.name, unknown_encoding);
     if (!refused.empty()) {
@@ -63,16 +54,16 @@ HttpResponse PrepareName(Ask& ask) {
 HttpResponse ReadAsk(const std::string& body, bool with_token, Ask& ask) {
     const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded()) return ErrorResponse(400, "malformed_json", "the body is no JSON");
-    if (!json.is_object()) return Invalid("the body is a JSON object");
+    if (!json.is_object()) return InvalidRequest("the body is a JSON object");
     std::string machine;
     bool named = false, keyed = false, tokened = false;
     for (const auto& member : json.items()) {
         const std::string& field = member.key();
         if (field != "name" && field != "encoding" && field != "key" && field != "machine" &&
             (field != "token" || !with_token)) {
-            return Invalid("the body has no member \"" + field + "\"");
+            return InvalidRequest("the body has no member \"" + field + "\"");
         }
-        if (!member.value().is_string()) return Invalid(field + " is a string");
+        if (!member.value().is_string()) return InvalidRequest(field + " is a string");
         const std::string value = member.value().get<std::string>();
         if (field == "name") ask.name.name = value;
         if (field == "encoding") ask.name.encoding = value;
@@ -84,7 +75,7 @@ HttpResponse ReadAsk(const std::string& body, bool with_token, Ask& ask) {
         tokened |= field == "token";
     }
     if (!named || !keyed || machine.empty() || (with_token && !tokened)) {
-        return Invalid(with_token ? "a deactivation has a name, a key, a machine and its token"
+        return InvalidRequest(with_token ? "a deactivation has a name, a key, a machine and its token"
                                   : "an activation has a name, a key and a machine");
     }
     HttpResponse refused = TakeMachine(machine, ask);
@@ -119,19 +110,12 @@ std::string SignToken(ServerContext& context, const Ask& ask, const ActivationRe
     const VornCryptActivation facts{record.serial, static_cast<uint16_t>(record.seat),
                                     static_cast<uint32_t>(record.lease_end)};
     char text[133];
-    for (int attempt = 0; attempt < kSigningAttempts; ++attempt) {
-        BigNumber one_time{};
-        if (!DrawScalar(one_time)) return "the system's random source failed";
-        const int signed_token =
-            VornCryptActivation_Sign(&context.key.Private(), &one_time, ask.name.bytes.c_str(),
-                                     ask.key.c_str(), ask.machine_id, &facts, text);
-        WipeNumber(one_time);
-        if (signed_token) {
-            token = text;
-            return {};
-        }
-    }
-    return "the token could not be signed";
+    const std::string problem = context.key.Sign([&](const BigNumber& key, const BigNumber& one_time) {
+        return VornCryptActivation_Sign(&key, &one_time, ask.name.bytes.c_str(), ask.key.c_str(),
+                                        ask.machine_id, &facts, text);
+    });
+    if (problem.empty()) token = text;
+    return problem;
 }
 
 // The seat for the machine, its own again when it holds one (a renewal),
@@ -324,7 +308,7 @@ HttpResponse LicenseActivationsRoute(ServerContext& context, const HttpRequest& 
     HttpResponse refused = Authorize(context, request, kScopeRead);
     if (refused.status != 0) return refused;
     uint32_t serial = 0;
-    if (!ParseSerial(serial_text, serial)) return Invalid("SERIAL is a number from 0 to 4294967295");
+    if (!ParseSerial(serial_text, serial)) return InvalidRequest("SERIAL is a number from 0 to 4294967295");
     std::vector<ActivationRecord> records;
     const StorageOutcome outcome = context.storage.Read(
         [&](Transaction& transaction) { records = transaction.Activations(serial); });
@@ -345,7 +329,7 @@ HttpResponse FreeSeatRoute(ServerContext& context, const HttpRequest& request,
     if (refused.status != 0) return refused;
     uint32_t serial = 0;
     Ask ask;
-    if (!ParseSerial(serial_text, serial)) return Invalid("SERIAL is a number from 0 to 4294967295");
+    if (!ParseSerial(serial_text, serial)) return InvalidRequest("SERIAL is a number from 0 to 4294967295");
     refused = TakeMachine(machine_text, ask);
     if (refused.status != 0) return refused;
     bool freed = false;
@@ -372,7 +356,7 @@ namespace {
 HttpResponse ReadRequestText(const std::string& text, Ask& ask) {
     ActivationRequest read;
     const std::string problem = ReadActivationRequest(text, read);
-    if (!problem.empty()) return Invalid(problem);
+    if (!problem.empty()) return InvalidRequest(problem);
     ask.name.name = read.name;
     ask.name.encoding = read.encoding;
     ask.key = read.key;

@@ -23,10 +23,6 @@ bool ParseNumber(const std::string& text, uint64_t most, uint64_t& number) {
     return number <= most;
 }
 
-HttpResponse Invalid(const std::string& message) {
-    return ErrorResponse(400, "invalid_request", message);
-}
-
 HttpResponse KeysReply(int status, const std::vector<KeyRecord>& keys, int limit) {
     nlohmann::ordered_json json;
     json["keys"] = nlohmann::ordered_json::array();
@@ -48,15 +44,15 @@ HttpResponse ReadQuery(const HttpRequest& request, KeyQuery& query) {
                       *to = request.Query("to");
     const int ways = (order != nullptr) + (serial != nullptr) + (name != nullptr) +
                      (from != nullptr || to != nullptr);
-    if (ways != 1) return Invalid("look keys up by one of order, serial, name, or from and to");
+    if (ways != 1) return InvalidRequest("look keys up by one of order, serial, name, or from and to");
     uint64_t number = 0;
     if (const std::string* after = request.Query("after")) {
-        if (!ParseNumber(*after, INT64_MAX, number)) return Invalid("after is a key's id");
+        if (!ParseNumber(*after, INT64_MAX, number)) return InvalidRequest("after is a key's id");
         query.after = static_cast<int64_t>(number);
     }
     if (const std::string* limit = request.Query("limit")) {
         if (!ParseNumber(*limit, kMostFound, number) || number == 0) {
-            return Invalid("limit is a number from 1 to 1000");
+            return InvalidRequest("limit is a number from 1 to 1000");
         }
         query.limit = static_cast<int>(number);
     }
@@ -65,7 +61,7 @@ HttpResponse ReadQuery(const HttpRequest& request, KeyQuery& query) {
         query.text = *order;
     } else if (serial != nullptr) {
         if (!ParseNumber(*serial, UINT32_MAX, number)) {
-            return Invalid("serial is a number from 0 to 4294967295");
+            return InvalidRequest("serial is a number from 0 to 4294967295");
         }
         query.by = KeyQuery::By::kSerial;
         query.serial = static_cast<uint32_t>(number);
@@ -76,7 +72,7 @@ HttpResponse ReadQuery(const HttpRequest& request, KeyQuery& query) {
         int64_t first = 0, last = 0;
         if (from == nullptr || to == nullptr || !ParseDay(*from, first) || !ParseDay(*to, last) ||
             last < first) {
-            return Invalid("from and to are days YYYY-MM-DD, from no later than to");
+            return InvalidRequest("from and to are days YYYY-MM-DD, from no later than to");
         }
         query.by = KeyQuery::By::kIssued;
         query.from = first * 86400;
@@ -127,24 +123,24 @@ HttpResponse IssueKeyRoute(ServerContext& context, const HttpRequest& request) {
     if (refused.status != 0) return refused;
     const nlohmann::json json = nlohmann::json::parse(request.body, nullptr, false);
     if (json.is_discarded()) return ErrorResponse(400, "malformed_json", "the body is no JSON");
-    if (!json.is_object()) return Invalid("the body is a JSON object");
+    if (!json.is_object()) return InvalidRequest("the body is a JSON object");
     KeyItem item;
     KeyName name;
     bool product_given = false, name_given = false;
     for (const auto& member : json.items()) {
         if (member.key() == "name" || member.key() == "encoding") {
-            if (!member.value().is_string()) return Invalid(member.key() + " is a string");
+            if (!member.value().is_string()) return InvalidRequest(member.key() + " is a string");
             (member.key() == "name" ? name.name : name.encoding) = member.value().get<std::string>();
             name_given |= member.key() == "name";
             continue;
         }
         product_given |= member.key() == "product";
         const std::string problem = TakeItemMember(member.key(), member.value(), "the key", item);
-        if (!problem.empty()) return Invalid(problem);
+        if (!problem.empty()) return InvalidRequest(problem);
     }
-    if (!name_given) return Invalid("a key needs a name");
+    if (!name_given) return InvalidRequest("a key needs a name");
     std::string problem = CheckItem(item, product_given, "the key");
-    if (!problem.empty()) return Invalid(problem);
+    if (!problem.empty()) return InvalidRequest(problem);
     bool unknown_encoding = false;
     problem = PrepareKeyName(name, unknown_encoding);
     if (!problem.empty()) {
@@ -177,7 +173,7 @@ HttpResponse RevokeRoute(ServerContext& context, const HttpRequest& request,
     if (refused.status != 0) return refused;
     uint64_t serial = 0;
     if (!ParseNumber(serial_text, UINT32_MAX, serial)) {
-        return Invalid("SERIAL is a number from 0 to 4294967295");
+        return InvalidRequest("SERIAL is a number from 0 to 4294967295");
     }
     std::string reason;
     if (revoke) {
@@ -187,10 +183,10 @@ HttpResponse RevokeRoute(ServerContext& context, const HttpRequest& request,
         const auto given = json.is_object() ? json.find("reason") : json.end();
         if (!json.is_object() || (given != json.end() && !given->is_string()) ||
             json.size() > (given != json.end() ? 1u : 0u)) {
-            return Invalid("the body is {\"reason\": TEXT}");
+            return InvalidRequest("the body is {\"reason\": TEXT}");
         }
         if (given != json.end()) reason = given->get<std::string>();
-        if (reason.size() > kLongestReason) return Invalid("a reason is at most 1000 bytes");
+        if (reason.size() > kLongestReason) return InvalidRequest("a reason is at most 1000 bytes");
     }
     const int64_t now = Now();
     std::vector<KeyRecord> keys;

@@ -35,3 +35,7 @@ HttpResponse ErrorResponse(int status, const std::string& code, const std::strin
     response.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return response;
 }
+
+HttpResponse InvalidRequest(const std::string& message) {
+    return ErrorResponse(400, "invalid_request", message);
+}

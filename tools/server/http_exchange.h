@@ -4,6 +4,7 @@
 #ifndef VORNCRYPT_SERVER_HTTP_EXCHANGE_H
 #define VORNCRYPT_SERVER_HTTP_EXCHANGE_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,5 +35,10 @@ struct HttpResponse {
 
 // {"error": code, "message": message} with the status.
 HttpResponse ErrorResponse(int status, const std::string& code, const std::string& message);
+// 400 invalid_request: a request whose members are not what the route takes.
+HttpResponse InvalidRequest(const std::string& message);
+
+// The most bytes of a name a request may carry.
+constexpr size_t kLongestName = 4096;
 
 #endif

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr size_t kLongestOrderId = 200;
-constexpr size_t kLongestName = 4096;
 
 struct Order {
     std::string id;
@@ -17,10 +16,6 @@ struct Order {
     std::vector<KeyItem> items;
     std::string request;  // the digest of what it asks for
 };
-
-HttpResponse Invalid(const std::string& message) {
-    return ErrorResponse(400, "invalid_request", message);
-}
 
 HttpResponse Refused(ServerContext& context, const HttpRequest& request, int64_t now,
                      const std::string& code, const std::string& message) {
@@ -73,35 +68,35 @@ std::string ReadItems(const nlohmann::json& items, Order& order) {
 HttpResponse ReadOrder(const std::string& body, Order& order) {
     const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
     if (json.is_discarded()) return ErrorResponse(400, "malformed_json", "the body is no JSON");
-    if (!json.is_object()) return Invalid("the body is a JSON object");
+    if (!json.is_object()) return InvalidRequest("the body is a JSON object");
     for (const auto& member : json.items()) {
         const std::string& name = member.key();
         if (name != "order" && name != "name" && name != "encoding" && name != "items") {
-            return Invalid("an order has no member \"" + name + "\"");
+            return InvalidRequest("an order has no member \"" + name + "\"");
         }
     }
     const auto order_id = json.find("order");
     if (order_id == json.end() || !order_id->is_string() ||
         !PrintableId(order_id->get<std::string>())) {
-        return Invalid("order is the store's id of the order, a string of 1 to 200 characters "
+        return InvalidRequest("order is the store's id of the order, a string of 1 to 200 characters "
                        "without control characters");
     }
     order.id = order_id->get<std::string>();
     const auto name = json.find("name");
     if (name == json.end() || !name->is_string() ||
         name->get<std::string>().size() > kLongestName) {
-        return Invalid("name is a string of at most 4096 bytes");
+        return InvalidRequest("name is a string of at most 4096 bytes");
     }
     order.name.name = name->get<std::string>();
     const auto encoding = json.find("encoding");
     if (encoding != json.end()) {
-        if (!encoding->is_string()) return Invalid("encoding is a string, such as windows-1252");
+        if (!encoding->is_string()) return InvalidRequest("encoding is a string, such as windows-1252");
         order.name.encoding = encoding->get<std::string>();
     }
     const auto items = json.find("items");
     const std::string problem =
         items == json.end() ? "an order needs items" : ReadItems(*items, order);
-    if (!problem.empty()) return Invalid(problem);
+    if (!problem.empty()) return InvalidRequest(problem);
     bool unknown_encoding = false;
     const std::string refused = PrepareKeyName(order.name, unknown_encoding);
     if (!refused.empty()) {

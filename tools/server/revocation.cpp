@@ -1,7 +1,6 @@
 #include "revocation.h"
 
 #include "calendar.h"
-#include "secrets.h"
 #include "sha256.h"
 #include "vorncrypt_license.h"
 
@@ -10,10 +9,6 @@ namespace {
 // Clients may keep a list this long before they ask again, and then ask
 // whether it changed.
 const char kCacheControl[] = "public, max-age=60";
-
-// A signature whose r comes out zero is made again, with another one-time
-// number; more than a few in a row means something else is wrong.
-constexpr int kSigningAttempts = 4;
 
 std::string Etag(const std::string& text) {
     Sha256Digest digest;
@@ -53,18 +48,12 @@ std::string SignedList(const VendorKey& key, uint32_t revision, uint32_t minute,
     for (const uint32_t serial : serials) text += std::to_string(serial) + "\n";
     const VornCryptRevocationList facts{revision, static_cast<uint32_t>(serials.size()), minute};
     char line[VORNCRYPT_LIST_SIGNATURE_SIZE];
-    for (int attempt = 0; attempt < kSigningAttempts; ++attempt) {
-        BigNumber one_time{};
-        if (!DrawScalar(one_time)) return "the system's random source failed";
-        const int signed_list = VornCryptRevocation_Sign(&key.Private(), &one_time, text.data(),
-                                                         text.size(), &facts, line);
-        WipeNumber(one_time);
-        if (signed_list) {
-            text += line;
-            return {};
-        }
-    }
-    return "the revocation list could not be signed";
+    const std::string problem = key.Sign([&](const BigNumber& private_key, const BigNumber& one_time) {
+        return VornCryptRevocation_Sign(&private_key, &one_time, text.data(), text.size(), &facts,
+                                        line);
+    });
+    if (problem.empty()) text += line;
+    return problem;
 }
 
 std::string RenewList(Transaction& transaction, const VendorKey& key, int64_t now) {

@@ -40,3 +40,16 @@ VendorKey::~VendorKey() {
     munlock(private_key_, PageSize());
     munmap(private_key_, PageSize());
 }
+
+std::string VendorKey::Sign(
+    const std::function<int(const BigNumber&, const BigNumber&)>& sign) const {
+    constexpr int kAttempts = 4;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        BigNumber one_time{};
+        if (!DrawScalar(one_time)) return "the system's random source failed";
+        const int made = sign(*private_key_, one_time);
+        WipeNumber(one_time);
+        if (made) return {};
+    }
+    return "no signature came of " + std::to_string(kAttempts) + " one-time numbers";
+}

@@ -5,6 +5,7 @@
 #ifndef VORNCRYPT_SERVER_VENDOR_KEY_H
 #define VORNCRYPT_SERVER_VENDOR_KEY_H
 
+#include <functional>
 #include <string>
 
 #include "passphrase.h"
@@ -22,6 +23,12 @@ public:
     std::string Load(const std::string& path, const PassphraseSource& passphrase);
     const BigNumber& Private() const { return *private_key_; }
     const BigNumber& Public() const { return public_key_; }
+
+    // Calls sign(private key, one-time number) with a fresh one-time
+    // number, wiped after, until it gives a signature (not one whose r
+    // comes out zero), a few times at most, since more failures in a row
+    // mean something else is wrong. Empty, or the reason.
+    std::string Sign(const std::function<int(const BigNumber&, const BigNumber&)>& sign) const;
 
 private:
     BigNumber* private_key_ = nullptr;  // in the locked page
