@@ -1,5 +1,10 @@
 /* License keys on the library's exports; see vorncrypt_license.h and
  * docs/licenses.md, whose steps the functions below follow. */
+/* localtime_r is POSIX: a host compiling with -std=c99 or -std=c11 gets
+ * its declaration only when it asks for it. */
+#if !defined(_WIN32) && !defined(_POSIX_C_SOURCE)
+#define _POSIX_C_SOURCE 200809L
+#endif
 #include "vorncrypt_license.h"
 
 #include <limits.h>
