@@ -53,10 +53,10 @@ constexpr const char kActivations[] =
 constexpr const char kActivationOf[] =
     VORNCRYPT_ACTIVATION_COLUMNS "WHERE serial = $1 AND machine = $2";
 #undef VORNCRYPT_ACTIVATION_COLUMNS
-// The lowest seat whose lease ended: seats after it were given later.
+// A seat whose lease ended, found by the index on lease ends: asking for
+// the lowest would make SQLite walk every seat of the license instead.
 constexpr const char kEndedSeat[] =
-    "SELECT seat FROM activations WHERE serial = $1 AND lease_end <= $2 AND seat <= $3 "
-    "ORDER BY seat LIMIT 1";
+    "SELECT seat FROM activations WHERE serial = $1 AND lease_end <= $2 AND seat <= $3 LIMIT 1";
 constexpr const char kHeldSeats[] =
     "SELECT count(*) FROM activations WHERE serial = $1 AND lease_end > $2";
 // The machine's own seat, or one whose lease ended: a seat whose lease
