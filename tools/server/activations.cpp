@@ -18,7 +18,7 @@ struct Ask {
     std::string key;
     std::string machine;  // 64 lower-case hex digits
     unsigned char machine_id[VORNCRYPT_MACHINE_ID_SIZE] = {};
-    std::string token;    // a deactivation's proof
+    std::string token;  // a deactivation's proof
 };
 
 HttpResponse Json(int status, const nlohmann::ordered_json& json) {
@@ -40,7 +40,8 @@ HttpResponse TakeMachine(const std::string& text, Ask& ask) {
 }
 
 HttpResponse PrepareName(Ask& ask) {
-    if (ask.name.name.size() > kLongestName) return InvalidRequest("name is a string of at most 4096 bytes");
+    if (ask.name.name.size() > kLongestName)
+        return InvalidRequest("name is a string of at most 4096 bytes");
     bool unknown_encoding = false;
     const std::string refused = PrepareKeyName(ask.name, unknown_encoding);
     if (!refused.empty()) {
@@ -75,7 +76,8 @@ HttpResponse ReadAsk(const std::string& body, bool with_token, Ask& ask) {
         tokened |= field == "token";
     }
     if (!named || !keyed || machine.empty() || (with_token && !tokened)) {
-        return InvalidRequest(with_token ? "a deactivation has a name, a key, a machine and its token"
+        return InvalidRequest(with_token
+                                  ? "a deactivation has a name, a key, a machine and its token"
                                   : "an activation has a name, a key and a machine");
     }
     HttpResponse refused = TakeMachine(machine, ask);
@@ -110,10 +112,11 @@ std::string SignToken(ServerContext& context, const Ask& ask, const ActivationRe
     const VornCryptActivation facts{record.serial, static_cast<uint16_t>(record.seat),
                                     static_cast<uint32_t>(record.lease_end)};
     char text[133];
-    const std::string problem = context.key.Sign([&](const BigNumber& key, const BigNumber& one_time) {
-        return VornCryptActivation_Sign(&key, &one_time, ask.name.bytes.c_str(), ask.key.c_str(),
-                                        ask.machine_id, &facts, text);
-    });
+    const std::string problem =
+        context.key.Sign([&](const BigNumber& key, const BigNumber& one_time) {
+            return VornCryptActivation_Sign(&key, &one_time, ask.name.bytes.c_str(),
+                                            ask.key.c_str(), ask.machine_id, &facts, text);
+        });
     if (problem.empty()) token = text;
     return problem;
 }
@@ -187,7 +190,8 @@ HttpResponse TokenReply(const ActivationRecord& granted, const std::string& toke
 
 // A serial of the path: plain decimal digits of at most 4294967295.
 bool ParseSerial(const std::string& text, uint32_t& serial) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 10 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     const unsigned long long number = std::stoull(text);
@@ -308,7 +312,8 @@ HttpResponse LicenseActivationsRoute(ServerContext& context, const HttpRequest& 
     HttpResponse refused = Authorize(context, request, kScopeRead);
     if (refused.status != 0) return refused;
     uint32_t serial = 0;
-    if (!ParseSerial(serial_text, serial)) return InvalidRequest("SERIAL is a number from 0 to 4294967295");
+    if (!ParseSerial(serial_text, serial))
+        return InvalidRequest("SERIAL is a number from 0 to 4294967295");
     std::vector<ActivationRecord> records;
     const StorageOutcome outcome = context.storage.Read(
         [&](Transaction& transaction) { records = transaction.Activations(serial); });
@@ -329,7 +334,8 @@ HttpResponse FreeSeatRoute(ServerContext& context, const HttpRequest& request,
     if (refused.status != 0) return refused;
     uint32_t serial = 0;
     Ask ask;
-    if (!ParseSerial(serial_text, serial)) return InvalidRequest("SERIAL is a number from 0 to 4294967295");
+    if (!ParseSerial(serial_text, serial))
+        return InvalidRequest("SERIAL is a number from 0 to 4294967295");
     refused = TakeMachine(machine_text, ask);
     if (refused.status != 0) return refused;
     bool freed = false;

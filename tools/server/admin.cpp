@@ -16,7 +16,8 @@ const char kBearer[] = "Bearer ";
 
 // Plain decimal digits up to most.
 bool ParseNumber(const std::string& text, uint64_t most, uint64_t& number) {
-    if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+    if (text.empty() || text.size() > 19 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
         return false;
     }
     number = std::stoull(text);
@@ -44,7 +45,8 @@ HttpResponse ReadQuery(const HttpRequest& request, KeyQuery& query) {
                       *to = request.Query("to");
     const int ways = (order != nullptr) + (serial != nullptr) + (name != nullptr) +
                      (from != nullptr || to != nullptr);
-    if (ways != 1) return InvalidRequest("look keys up by one of order, serial, name, or from and to");
+    if (ways != 1)
+        return InvalidRequest("look keys up by one of order, serial, name, or from and to");
     uint64_t number = 0;
     if (const std::string* after = request.Query("after")) {
         if (!ParseNumber(*after, INT64_MAX, number)) return InvalidRequest("after is a key's id");
@@ -130,7 +132,8 @@ HttpResponse IssueKeyRoute(ServerContext& context, const HttpRequest& request) {
     for (const auto& member : json.items()) {
         if (member.key() == "name" || member.key() == "encoding") {
             if (!member.value().is_string()) return InvalidRequest(member.key() + " is a string");
-            (member.key() == "name" ? name.name : name.encoding) = member.value().get<std::string>();
+            (member.key() == "name" ? name.name : name.encoding) =
+                member.value().get<std::string>();
             name_given |= member.key() == "name";
             continue;
         }

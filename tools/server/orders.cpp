@@ -78,8 +78,9 @@ HttpResponse ReadOrder(const std::string& body, Order& order) {
     const auto order_id = json.find("order");
     if (order_id == json.end() || !order_id->is_string() ||
         !PrintableId(order_id->get<std::string>())) {
-        return InvalidRequest("order is the store's id of the order, a string of 1 to 200 characters "
-                       "without control characters");
+        return InvalidRequest(
+            "order is the store's id of the order, a string of 1 to 200 characters "
+            "without control characters");
     }
     order.id = order_id->get<std::string>();
     const auto name = json.find("name");
@@ -90,7 +91,8 @@ HttpResponse ReadOrder(const std::string& body, Order& order) {
     order.name.name = name->get<std::string>();
     const auto encoding = json.find("encoding");
     if (encoding != json.end()) {
-        if (!encoding->is_string()) return InvalidRequest("encoding is a string, such as windows-1252");
+        if (!encoding->is_string())
+            return InvalidRequest("encoding is a string, such as windows-1252");
         order.name.encoding = encoding->get<std::string>();
     }
     const auto items = json.find("items");

@@ -48,10 +48,11 @@ std::string SignedList(const VendorKey& key, uint32_t revision, uint32_t minute,
     for (const uint32_t serial : serials) text += std::to_string(serial) + "\n";
     const VornCryptRevocationList facts{revision, static_cast<uint32_t>(serials.size()), minute};
     char line[VORNCRYPT_LIST_SIGNATURE_SIZE];
-    const std::string problem = key.Sign([&](const BigNumber& private_key, const BigNumber& one_time) {
-        return VornCryptRevocation_Sign(&private_key, &one_time, text.data(), text.size(), &facts,
-                                        line);
-    });
+    const std::string problem =
+        key.Sign([&](const BigNumber& private_key, const BigNumber& one_time) {
+            return VornCryptRevocation_Sign(&private_key, &one_time, text.data(), text.size(),
+                                            &facts, line);
+        });
     if (problem.empty()) text += line;
     return problem;
 }

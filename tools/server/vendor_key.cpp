@@ -17,8 +17,8 @@ size_t PageSize() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
 }  // namespace
 
 std::string VendorKey::Load(const std::string& path, const PassphraseSource& passphrase) {
-    void* page = mmap(nullptr, PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                      -1, 0);
+    void* page =
+        mmap(nullptr, PageSize(), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (page == MAP_FAILED) return std::string("cannot map a page for the key: ") + strerror(errno);
     if (mlock(page, PageSize()) != 0) {
         const int error = errno;
