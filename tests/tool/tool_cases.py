@@ -5,7 +5,7 @@ or as a file, passphrases from files, descriptors and a real terminal
 (a pseudo-terminal), and batches that write whole lines of at most a
 pipe's atomic size and stop once their output is gone.
 
-    tool_cases.py [--emulator COMMAND] SOURCE_DIR TOOL
+    tool_cases.py [--emulator COMMAND] [--slow-terminal PROBE] SOURCE_DIR TOOL
 
 --emulator runs TOOL under COMMAND, its words split at spaces (wine for
 vorncrypt.exe, qemu for another processor); what needs this machine's own
@@ -350,12 +350,14 @@ def test_known_encrypted_file(tool, source, work, encryption):
 class Terminal:
     """The tool on a pseudo-terminal of its own, as a person runs it."""
 
-    def __init__(self, command):
+    def __init__(self, command, preload=None):
         self.pid, self.master = os.forkpty()
         if self.pid == 0:
             # Ctrl-C ends a program as it would at a shell's prompt, however
             # this test was started.
             signal.signal(signal.SIGINT, signal.SIG_DFL)
+            if preload:
+                os.environ["LD_PRELOAD"] = preload
             os.execvp(command[0], command)
         self.seen = b""
         self.echo_after = None
@@ -395,7 +397,7 @@ class Terminal:
         return None
 
 
-def test_terminal(tool, work):
+def test_terminal(tool, work, slow_terminal):
     """The passphrase asked on the terminal: twice at keygen, once at use,
     never shown; two that differ, or a signal while asked, leave the
     terminal as it was and no key file."""
@@ -448,6 +450,16 @@ def test_terminal(tool, work):
     check("interrupted while asked, the tool ends by the signal and gives the echo back",
           quiet and status == -signal.SIGINT and terminal.echo_after and
           not os.path.exists(differ), terminal.seen)
+    if slow_terminal:
+        # The signal comes while the prompt's write still returns, before
+        # the tool waits to read: it must end the wait all the same.
+        terminal = Terminal(tool.command + ["keygen", differ], preload=slow_terminal)
+        terminal.expect("New passphrase")
+        terminal.type("\x03")
+        status = terminal.finish(seconds=10)
+        check("interrupted before the tool waits to read, it ends by the signal all the same",
+              status == -signal.SIGINT and terminal.echo_after and not os.path.exists(differ),
+              (status, terminal.seen))
 
 
 def test_batch_writes(tool, key, public):
@@ -515,8 +527,12 @@ def test_stopping_on_lost_output(tool, key, public, licenses):
 def main():
     arguments = sys.argv[1:]
     emulator = []
+    slow_terminal = None
     if arguments[0] == "--emulator":
         emulator = shlex.split(arguments[1])
+        arguments = arguments[2:]
+    if arguments[0] == "--slow-terminal":
+        slow_terminal = arguments[1]
         arguments = arguments[2:]
     source, program = arguments
     tool = Tool(emulator + [program], bool(emulator))
@@ -540,7 +556,7 @@ def main():
         licenses = tool.run("sign", "--license", "--product", "1", "--serial", "1", key, "Ada")
         if not emulator:
             if encryption:
-                test_terminal(tool, work)
+                test_terminal(tool, work, slow_terminal)
             test_batch_writes(tool, key, public)
             test_stopping_on_lost_output(tool, key, public, licenses.status == 0)
     sys.exit(finish())

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/select.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -12,7 +13,10 @@
 namespace {
 
 // A signal that comes while the echo is off ends the read; the terminal
-// is put back before the signal is raised again with its own effect.
+// is put back before the signal is raised again with its own effect. The
+// signals stay blocked but while the read waits (pselect unblocks them
+// atomically), so that one that comes just before the wait ends it too,
+// instead of being noted while the read blocks on.
 volatile std::sig_atomic_t caught = 0;
 
 void Catch(int signal) { caught = signal; }
@@ -37,6 +41,13 @@ void CatchSignals(SavedActions& saved) {
     }
 }
 
+sigset_t CaughtSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signal : kSignals) sigaddset(&set, signal);
+    return set;
+}
+
 void RestoreSignals(const SavedActions& saved) {
     for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
         sigaction(kSignals[i], &saved.action[i], nullptr);
@@ -54,12 +65,20 @@ void WriteAll(int fd, const std::string& text) {
 
 // Byte by byte up to the line end, into passphrase; the rest of a line
 // too long is read and dropped, so that it is not taken as a command.
-std::string ReadLine(int fd, Passphrase& passphrase) {
+std::string ReadLine(int fd, const sigset_t& unblocked, Passphrase& passphrase) {
     bool too_long = false;
     for (;;) {
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        if (pselect(fd + 1, &readable, nullptr, nullptr, nullptr, &unblocked) < 0) {
+            if (caught != 0) return "interrupted";
+            if (errno == EINTR) continue;
+            return std::strerror(errno);
+        }
         char byte = 0;
         const ssize_t got = read(fd, &byte, 1);
-        if (got < 0) return caught != 0 ? "interrupted" : std::strerror(errno);
+        if (got < 0) return std::strerror(errno);
         if (got == 0 || byte == '\n') break;
         too_long = too_long || !passphrase.Append(std::string_view(&byte, 1));
         Wipe(&byte, 1);
@@ -86,6 +105,9 @@ std::string AskOnTerminal(const std::string& prompt, Passphrase& passphrase) {
     termios quiet = saved;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     quiet.c_lflag |= ICANON;
+    const sigset_t caught_signals = CaughtSignals();
+    sigset_t unblocked;
+    pthread_sigmask(SIG_BLOCK, &caught_signals, &unblocked);
     SavedActions actions;
     CatchSignals(actions);
     // The echo goes off before the prompt shows, so that nothing typed as
@@ -95,12 +117,13 @@ std::string AskOnTerminal(const std::string& prompt, Passphrase& passphrase) {
         problem = std::strerror(errno);
     } else {
         WriteAll(fd, prompt);
-        problem = ReadLine(fd, passphrase);
+        problem = ReadLine(fd, unblocked, passphrase);
         tcsetattr(fd, TCSAFLUSH, &saved);
     }
     WriteAll(fd, "\n");
     close(fd);
     RestoreSignals(actions);
+    pthread_sigmask(SIG_SETMASK, &unblocked, nullptr);
     if (caught != 0) {
         passphrase.Clear();
         raise(caught);
