@@ -21,13 +21,6 @@ struct Ask {
     std::string token;  // a deactivation's proof
 };
 
-HttpResponse Json(int status, const nlohmann::ordered_json& json) {
-    HttpResponse response;
-    response.status = status;
-    response.body = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return response;
-}
-
 // Empty response when the machine's text is an id, read into ask.
 HttpResponse TakeMachine(const std::string& text, Ask& ask) {
     if (!VornCryptMachine_Parse(text.c_str(), ask.machine_id)) {
@@ -185,7 +178,7 @@ HttpResponse TokenReply(const ActivationRecord& granted, const std::string& toke
     json["token"] = token;
     json["seat"] = granted.seat;
     json["lease_ends"] = FormatMinute(granted.lease_end);
-    return Json(200, json);
+    return JsonResponse(200, json);
 }
 
 // A serial of the path: plain decimal digits of at most 4294967295.
@@ -285,7 +278,7 @@ HttpResponse DeactivateRoute(ServerContext& context, const HttpRequest& request)
         json["seat"] = seat;
         context.metrics.Deactivation();
     }
-    return Json(200, json);
+    return JsonResponse(200, json);
 }
 
 bool ActivationsPath(const std::string& path, std::string& serial, std::string& machine) {
@@ -325,7 +318,7 @@ HttpResponse LicenseActivationsRoute(ServerContext& context, const HttpRequest& 
     for (const ActivationRecord& record : records) {
         json["activations"].push_back(ActivationJson(record, minute));
     }
-    return Json(200, json);
+    return JsonResponse(200, json);
 }
 
 HttpResponse FreeSeatRoute(ServerContext& context, const HttpRequest& request,
@@ -353,7 +346,7 @@ HttpResponse FreeSeatRoute(ServerContext& context, const HttpRequest& request,
     }
     nlohmann::ordered_json json;
     json["freed"] = true;
-    return Json(200, json);
+    return JsonResponse(200, json);
 }
 
 namespace {

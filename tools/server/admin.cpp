@@ -32,10 +32,7 @@ HttpResponse KeysReply(int status, const std::vector<KeyRecord>& keys, int limit
     json["after"] = static_cast<int>(keys.size()) == limit && !keys.empty()
                         ? nlohmann::ordered_json(keys.back().id)
                         : nlohmann::ordered_json();
-    HttpResponse response;
-    response.status = status;
-    response.body = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return response;
+    return JsonResponse(status, json);
 }
 
 // Empty response when the query names one way to look keys up.
@@ -213,8 +210,5 @@ HttpResponse RevokeRoute(ServerContext& context, const HttpRequest& request,
                             : ErrorResponse(503, "cannot_sign", failure);
     }
     if (outcome != StorageOutcome::kCommitted) return StorageFailure(context, outcome);
-    HttpResponse response;
-    response.body =
-        KeyJson(keys[0], true).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return response;
+    return JsonResponse(200, KeyJson(keys[0], true));
 }

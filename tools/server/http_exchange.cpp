@@ -25,14 +25,19 @@ const std::string* HttpRequest::Query(std::string_view name) const {
     return Find(query, name, false);
 }
 
-HttpResponse ErrorResponse(int status, const std::string& code, const std::string& message) {
+HttpResponse JsonResponse(int status, const nlohmann::ordered_json& json) {
     HttpResponse response;
     response.status = status;
-    response.cause = code;
+    response.body = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return response;
+}
+
+HttpResponse ErrorResponse(int status, const std::string& code, const std::string& message) {
     nlohmann::ordered_json body;
     body["error"] = code;
     body["message"] = message;
-    response.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    HttpResponse response = JsonResponse(status, body);
+    response.cause = code;
     return response;
 }
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
 struct HttpRequest {
@@ -33,6 +35,8 @@ struct HttpResponse {
     std::string cause;  // for a refusal, its error code, which the metrics count
 };
 
+// json, as the answer's body, with the status.
+HttpResponse JsonResponse(int status, const nlohmann::ordered_json& json);
 // {"error": code, "message": message} with the status.
 HttpResponse ErrorResponse(int status, const std::string& code, const std::string& message);
 // 400 invalid_request: a request whose members are not what the route takes.

@@ -132,8 +132,7 @@ HttpResponse Reply(const HttpRequest& request, const std::string& order,
     json["order"] = order;
     json["keys"] = nlohmann::ordered_json::array();
     for (const KeyRecord& key : keys) json["keys"].push_back(KeyJson(key, false));
-    response.body = json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return response;
+    return JsonResponse(200, json);
 }
 
 }  // namespace
