@@ -192,15 +192,22 @@ def test_a_lease_that_runs_out_frees_its_seat_with_no_call(tmp_path, library):
         server.stop()
 
 
+def activated_and_freed(server, key, machines):
+    """Machines 0 .. machines - 1 in turn activate Ada's license and give
+    the seat back: each deactivation's status, and the last one's reply."""
+    statuses = []
+    for n in range(machines):
+        token = activation(server.port, "Ada", key, machine(n)).json()["token"]
+        reply = activation(server.port, "Ada", key, machine(n), token=token)
+        statuses.append(reply.status)
+    return statuses, reply
+
+
 def test_the_churn_limit_refuses_deactivations_and_counts_them(tmp_path):
     vendor, server = start(tmp_path, "--churn-limit", "2")
     try:
         key, serial = license_key(server, "Ada", 1)
-        statuses = []
-        for n in range(3):
-            token = activation(server.port, "Ada", key, machine(n)).json()["token"]
-            reply = activation(server.port, "Ada", key, machine(n), token=token)
-            statuses.append(reply.status)
+        statuses, reply = activated_and_freed(server, key, 3)
         assert statuses == [200, 200, 429]
         assert reply.json()["error"] == "churn_limit"
         # The seat is the next full lease's away.
@@ -221,11 +228,7 @@ def test_the_default_churn_limit_is_three_in_a_lease(tmp_path):
     vendor, server = start(tmp_path, "--lease", "2h")
     try:
         key, _ = license_key(server, "Ada", 1)
-        statuses = []
-        for n in range(4):
-            token = activation(server.port, "Ada", key, machine(n)).json()["token"]
-            reply = activation(server.port, "Ada", key, machine(n), token=token)
-            statuses.append(reply.status)
+        statuses, reply = activated_and_freed(server, key, 4)
         assert statuses == [200, 200, 200, 429]
         assert int(reply.headers["retry-after"]) in range(7200 - 5, 7202)  # the lease's period
     finally:
